@@ -1,0 +1,104 @@
+#include "support/run_harness.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+std::string program_path() { return BIPLOT_COMPARE_PATH; }
+std::string source_dir() { return BIPLOT_SOURCE_DIR; }
+
+std::string read_whole_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string console_record(const std::string& characters) { return characters + "\r\n"; }
+
+namespace {
+
+void write_whole_file(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+std::string make_temp_dir(const char* prefix) {
+  std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace
+
+RunResult run_program(const RunSpec& spec) {
+  const std::string work = make_temp_dir("biplot-run");
+  const std::string streams = make_temp_dir("biplot-streams");
+  for (const auto& [name, bytes] : spec.files) write_whole_file(work + "/" + name, bytes);
+  for (const std::string& command : spec.setup_commands) {
+    const std::string line = "cd '" + work + "' && " + command;
+    if (std::system(line.c_str()) != 0) throw std::runtime_error("setup failed: " + command);
+  }
+  const std::string in_path = streams + "/stdin";
+  const std::string out_path = spec.stdout_path.value_or(streams + "/stdout");
+  const std::string err_path = streams + "/stderr";
+  write_whole_file(in_path, spec.input);
+
+  std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LC_ALL=C"};
+  if (spec.tab_size) environment.push_back("TABSIZE=" + *spec.tab_size);
+  for (const std::string& entry : spec.extra_environment) environment.push_back(entry);
+  // Sanitizer settings pass through, so that sanitized builds report alike.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = spec.program.empty() ? program_path() : spec.program;
+  char* argv[] = {program.data(), nullptr};
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(work.c_str()) != 0) _exit(126);
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(program.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+
+  RunResult result;
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!spec.stdout_path) result.out = read_whole_file(out_path);
+  result.err = read_whole_file(err_path);
+  for (const auto& entry : fs::directory_iterator(work)) {
+    if (entry.is_regular_file()) {
+      result.files[entry.path().filename().string()] = read_whole_file(entry.path().string());
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+  fs::remove_all(streams, ignored);
+  return result;
+}
+
+}  // namespace testsupport

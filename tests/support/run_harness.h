@@ -1,0 +1,43 @@
+#pragma once
+// Whole runs of the built program: a fresh working directory holding the
+// given files, the given standard input and environment, and everything the
+// run left behind.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct RunSpec {
+  std::map<std::string, std::string> files;  // name -> bytes, put in the working directory
+  std::string input;                         // standard input, as bytes
+  std::optional<std::string> tab_size;       // TABSIZE; unset when empty optional
+  std::vector<std::string> extra_environment;  // more NAME=VALUE entries
+  std::optional<std::string> stdout_path;    // send standard output here instead
+  std::vector<std::string> setup_commands;   // shell commands run in the directory first
+  std::string program;                       // defaults to the built program
+};
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int exit_status = -1;  // 0..255, or -1 when the program did not exit normally
+  std::map<std::string, std::string> files;  // every regular file afterwards
+};
+
+RunResult run_program(const RunSpec& spec);
+
+// The built program's path.
+std::string program_path();
+// The source tree (for example files).
+std::string source_dir();
+
+// Reads a whole file; empty when it cannot be read.
+std::string read_whole_file(const std::string& path);
+
+// "  ENTER ...": a console record as the program writes it.
+std::string console_record(const std::string& characters);
+
+}  // namespace testsupport

@@ -1,0 +1,32 @@
+#pragma once
+// Free-format input: the records of one input statement become item values.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "textio/units.h"
+
+namespace textio {
+
+enum class ReadFormat {
+  free_format,
+  text_field,  // "(A)": one text field as wide as the text item
+};
+
+// A value text as a 32-bit integer (wrapping); empty when a character is not
+// allowed (error 10016).
+[[nodiscard]] std::optional<std::int32_t> parse_int32(std::string_view value_text);
+// A value text as a 32-bit real; empty when a character is not allowed.
+[[nodiscard]] std::optional<float> parse_real32(std::string_view value_text);
+
+// One input statement: start_read, get_item once per item, finish_read.
+// An item for which no value comes (a null value) keeps its value.
+void start_read(UnitDesignation unit, ReadFormat format);
+void get_item(std::int32_t& item);
+void get_item(float& item);
+void get_item(char* text, std::size_t length);  // "(A)" only
+void finish_read();
+
+}  // namespace textio

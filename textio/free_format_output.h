@@ -1,0 +1,44 @@
+#pragma once
+// Free-format output: the items of one output statement become one record.
+
+#include <cstdint>
+#include <string_view>
+
+#include "textio/units.h"
+
+namespace textio {
+
+// Eight decimal digits d1..d8 and an exponent e: |v| ~ 0.d1d2...d8 x 10^e,
+// the digits cut off after the eighth. Zero: all digits 0, e = 0.
+struct DigitString {
+  std::uint8_t digits[8];
+  std::int32_t exponent;
+};
+
+// The DigitString of a finite 32-bit value.
+[[nodiscard]] DigitString make_digits(float value);
+// `digits` rounded half up on the single digit at `position` (1 = d1).
+[[nodiscard]] DigitString round_digits(DigitString digits, std::int32_t position);
+
+// Room an item needs in the output buffers below.
+inline constexpr int item_buffer_size = 16;
+
+// The characters of a real item, sign lead included; returns their count.
+int format_real32(float value, char* out);
+// The characters of an integer item, sign lead included; returns their count.
+int format_int32(std::int32_t value, char* out);
+
+// The writer's state between the calls of one output statement.
+struct FreeFormatWriter {
+  bool after_text = false;  // the last thing placed is a text or the opening blank
+};
+
+// One output statement: start_write, put_item once per item, finish_write.
+void start_write(UnitDesignation unit);
+void put_item(std::string_view text);
+void put_item(std::int32_t value);
+void put_item(float value);
+void put_item(double value) = delete;  // items are 32-bit; say which
+void finish_write();
+
+}  // namespace textio

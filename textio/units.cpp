@@ -1,0 +1,472 @@
+#include "textio/units.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "textio/program_entry.h"
+#include "textio/run_time_errors.h"
+
+namespace textio {
+
+namespace {
+
+// Reserved numbers of the console units: below -1, so no caller can name them.
+constexpr std::int32_t console_input_number = -5;
+constexpr std::int32_t console_output_number = -6;
+constexpr std::int32_t console_error_number = -7;
+
+constexpr std::uint64_t four_gib = std::uint64_t{1} << 32;
+
+struct UnitTable {
+  Unit* head = nullptr;
+  Unit* tail = nullptr;
+};
+
+UnitTable unit_table;
+StatementState state;
+RecordBuffer record_storage;
+
+void append_unit(Unit* unit) {
+  unit->next = nullptr;
+  if (unit_table.tail == nullptr) {
+    unit_table.head = unit;
+  } else {
+    unit_table.tail->next = unit;
+  }
+  unit_table.tail = unit;
+}
+
+void remove_unit(Unit* unit) {
+  Unit* previous = nullptr;
+  for (Unit* u = unit_table.head; u != nullptr; previous = u, u = u->next) {
+    if (u != unit) continue;
+    if (previous == nullptr) {
+      unit_table.head = u->next;
+    } else {
+      previous->next = u->next;
+    }
+    if (unit_table.tail == u) unit_table.tail = previous;
+    break;
+  }
+  if (state.unit == unit) state.unit = nullptr;
+  std::free(unit->name);
+  std::free(unit->buffer);
+  delete unit;
+}
+
+// A new Unit, or nullptr when memory cannot be had.
+Unit* new_unit() {
+  Unit* unit = new (std::nothrow) Unit;
+  return unit;
+}
+
+Unit* create_console_unit(std::int32_t number, Stream stream, Direction direction) {
+  Unit* unit = new_unit();
+  char* buffer = unit != nullptr ? static_cast<char*>(std::malloc(console_block_size)) : nullptr;
+  if (buffer == nullptr) {
+    delete unit;
+    report_error(error_buffer_allocation);
+  }
+  unit->number = number;
+  unit->stream = stream;
+  unit->direction = direction;
+  unit->buffer = buffer;
+  unit->capacity = console_block_size;
+  unit->is_console = true;
+  unit->flush_each_record = true;
+  unit->pad = true;
+  unit->record_length_limit = default_record_length_limit;
+  unit->tab_size = tab_size_from(std::getenv("TABSIZE"));
+  append_unit(unit);
+  return unit;
+}
+
+Unit& console_unit_for(std::int32_t number) {
+  Unit* unit = lookup_unit(number);
+  if (unit != nullptr) return *unit;
+  if (number == console_error_number) {
+    return *create_console_unit(console_error_number, Stream::standard_error, Direction::write);
+  }
+  // The input and output units come into being together, the input first.
+  Unit* input = create_console_unit(console_input_number, Stream::standard_input, Direction::read);
+  Unit* output =
+      create_console_unit(console_output_number, Stream::standard_output, Direction::write);
+  return number == console_input_number ? *input : *output;
+}
+
+// The error of the last failed call, never 0.
+std::int32_t last_system_error() { return errno != 0 ? errno : EIO; }
+
+// Writes `length` bytes at the file position; false with errno on failure.
+bool write_block(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads up to `capacity` bytes at the file position; -1 with errno on failure.
+ssize_t read_block(int fd, char* bytes, std::size_t capacity) {
+  for (;;) {
+    const ssize_t n = ::read(fd, bytes, capacity);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+// Fills the unit's block buffer with its next bytes; false at the end of
+// the input.
+bool refill(Unit& unit) {
+  std::int32_t obtained;
+  if (unit.is_console) {
+    obtained = console_hooks().read_line(unit.buffer, unit.capacity);
+    if (obtained < 0) obtained = 0;
+  } else {
+    const ssize_t n = read_block(unit.fd, unit.buffer, static_cast<std::size_t>(unit.capacity));
+    if (n < 0) {
+      // A refused read delivers nothing; it is reported as the system said.
+      unit.last_error = last_system_error();
+      unit.fill = 0;
+      unit.position = 0;
+      report_error(unit.last_error);
+    }
+    obtained = static_cast<std::int32_t>(n);
+  }
+  unit.fill = obtained;
+  unit.position = 0;
+  unit.read_filled = true;
+  if (obtained > 0) ++unit.block_index;
+  return obtained > 0;
+}
+
+bool is_special_record_byte(char c) { return c == '\n' || c == '\r' || c == '\t'; }
+
+}  // namespace
+
+StatementState& statement_state() { return state; }
+
+void begin_statement(StatementKind kind, UnitDesignation designation) {
+  state.kind = kind;
+  state.designation = designation;
+}
+
+void end_statement() { state.kind = StatementKind::rewind; }
+
+std::size_t grown_capacity(std::size_t current, std::size_t needed) {
+  if (needed <= current) return current;
+  const std::size_t missing = needed - current;
+  const std::size_t steps = missing / record_growth_step + (missing % record_growth_step != 0);
+  if (steps > (SIZE_MAX - current) / record_growth_step) return 0;
+  return current + steps * record_growth_step;
+}
+
+RecordBuffer& record_buffer() {
+  if (state.record == nullptr) {
+    char* data = static_cast<char*>(std::malloc(record_initial_capacity));
+    if (data == nullptr) report_error(error_buffer_allocation);
+    record_storage = RecordBuffer{data, record_initial_capacity, 0, 0};
+    state.record = &record_storage;
+  }
+  return *state.record;
+}
+
+void reserve_record(std::size_t needed) {
+  RecordBuffer& record = record_buffer();
+  if (needed <= record.capacity) return;
+  const std::size_t capacity = grown_capacity(record.capacity, needed);
+  char* data = capacity != 0 ? static_cast<char*>(std::realloc(record.data, capacity)) : nullptr;
+  if (data == nullptr) report_error(error_buffer_allocation);
+  record.data = data;
+  record.capacity = capacity;
+}
+
+std::int32_t tab_size_from(const char* value) {
+  if (value == nullptr) return default_tab_size;
+  const std::size_t length = std::strlen(value);
+  if (length == 0 || length > 19) return default_tab_size;
+  std::size_t i = 0;
+  bool negative = false;
+  if (value[i] == '+' || value[i] == '-') negative = value[i++] == '-';
+  std::int64_t magnitude = 0;
+  for (; i < length && value[i] >= '0' && value[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (value[i] - '0');
+    if (magnitude > 2147483647) return default_tab_size;  // stays below 10^11
+  }
+  if (negative || magnitude < 1) return default_tab_size;
+  return static_cast<std::int32_t>(magnitude);
+}
+
+Unit* lookup_unit(std::int32_t number) {
+  for (Unit* u = unit_table.head; u != nullptr; u = u->next) {
+    if (u->number == number) return u;
+  }
+  return nullptr;
+}
+
+void open_unit(std::int32_t number, const char* name, std::size_t length) {
+  console_hooks().poll_events();
+  begin_statement(StatementKind::open, unit_number(number));
+  record_buffer();
+  if (number < -1) report_error(error_negative_unit);
+  // Opening a number that is already connected would lose track of its file.
+  if (lookup_unit(number) != nullptr) report_error(10030);
+
+  // The name without the blanks around it; other characters stay as they are.
+  std::size_t first = 0;
+  std::size_t last = length;
+  while (first < last && name[first] == ' ') ++first;
+  while (last > first && name[last - 1] == ' ') --last;
+  if (first == last) report_error(error_bad_file_specification);
+
+  Unit* unit = new_unit();
+  char* stored = unit != nullptr ? static_cast<char*>(std::malloc(last - first + 1)) : nullptr;
+  if (stored == nullptr) {
+    delete unit;
+    report_error(error_buffer_allocation);
+  }
+  std::memcpy(stored, name + first, last - first);
+  stored[last - first] = '\0';  // the system sees the name up to its first NUL
+  unit->number = number;
+  unit->name = stored;
+  unit->direction = Direction::read_write;
+  unit->pad = true;
+  append_unit(unit);
+
+  // A file that cannot be opened for reading counts as new. It is created if
+  // missing, but never emptied: an existing file keeps its bytes until the
+  // first flush.
+  const int probe = ::open(stored, O_RDONLY | O_CLOEXEC);
+  const bool exists = probe >= 0;
+  if (exists) ::close(probe);
+
+  unit->record_length_limit = default_record_length_limit;
+  unit->capacity = file_block_size;
+  const int flags = exists ? (O_RDWR | O_CLOEXEC) : (O_RDWR | O_CREAT | O_CLOEXEC);
+  int fd;
+  do {
+    fd = ::open(stored, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  unit->tab_size = tab_size_from(std::getenv("TABSIZE"));
+
+  std::int32_t failure = 0;
+  struct stat info {};
+  if (fd < 0) {
+    failure = last_system_error();
+  } else if (::fstat(fd, &info) != 0) {
+    failure = last_system_error();
+  } else if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= four_gib) {
+    failure = EFBIG;
+  }
+  if (failure != 0) {
+    if (fd >= 0) ::close(fd);
+    remove_unit(unit);
+    report_error(failure);
+  }
+  unit->fd = fd;
+  if (S_ISCHR(info.st_mode)) {
+    unit->flush_each_record = true;
+  } else {
+    unit->truncate_pending = true;
+  }
+
+  unit->buffer = static_cast<char*>(std::malloc(file_block_size));
+  if (unit->buffer == nullptr) {
+    ::close(fd);
+    remove_unit(unit);
+    report_error(error_buffer_allocation);
+  }
+  end_statement();
+}
+
+void close_unit(std::int32_t number) {
+  console_hooks().poll_events();
+  begin_statement(StatementKind::close, unit_number(number));
+  Unit* unit = lookup_unit(number);
+  if (unit == nullptr || unit->is_console) {
+    end_statement();
+    return;
+  }
+  if (unit->dirty) flush_unit(*unit);
+  const int result = ::close(unit->fd);
+  const std::int32_t failure = result != 0 && errno != EINTR ? last_system_error() : 0;
+  unit->fd = -1;
+  remove_unit(unit);
+  if (failure != 0) report_error(failure);
+  end_statement();
+}
+
+void stop_run(std::string_view message) {
+  const ConsoleHooks& hooks = console_hooks();
+  if (message.empty()) {
+    hooks.write_text(" STOP", 5, Stream::standard_error);
+  } else {
+    hooks.write_text(" STOP ", 6, Stream::standard_error);
+    hooks.write_text(message.data(), message.size(), Stream::standard_error);
+  }
+  hooks.write_text("\n", 1, Stream::standard_error);
+  close_all_units();
+  hooks.wait_for_close(0);
+  end_process(0);
+}
+
+Unit& find_unit(UnitDesignation designation, Direction wanted) {
+  Unit* unit = nullptr;
+  const std::int32_t number = designation.number;
+  if (designation.console || number == 9) {
+    unit = &console_unit_for(wanted == Direction::read ? console_input_number
+                                                       : console_output_number);
+  } else if (number == 5) {
+    unit = &console_unit_for(console_input_number);
+  } else if (number == 6) {
+    unit = &console_unit_for(console_output_number);
+  } else if (number == 0) {
+    unit = &console_unit_for(console_error_number);
+  } else if (number < -1) {
+    report_error(error_negative_unit);
+  } else {
+    unit = lookup_unit(number);
+  }
+  // A number never connected is refused like a unit without that direction.
+  if (wanted == Direction::read && (unit == nullptr || unit->direction == Direction::write)) {
+    report_error(error_not_open_for_read);
+  }
+  if (wanted == Direction::write && (unit == nullptr || unit->direction == Direction::read)) {
+    report_error(error_not_open_for_write);
+  }
+  state.unit = unit;
+  return *unit;
+}
+
+void read_record(Unit& unit) {
+  RecordBuffer& record = record_buffer();
+  ++unit.record_count;
+  record.length = 0;
+  record.position = 0;
+  for (;;) {
+    if (unit.position == unit.fill && !refill(unit)) {
+      unit.at_end_of_file = true;
+      report_error(error_read_past_end);
+    }
+    // Copy the run of ordinary bytes up to the next line feed, CR or tab.
+    const char* bytes = unit.buffer + unit.position;
+    const std::size_t available = static_cast<std::size_t>(unit.fill - unit.position);
+    std::size_t run = 0;
+    while (run < available && !is_special_record_byte(bytes[run])) ++run;
+    if (run > 0) {
+      reserve_record(record.length + run);
+      std::memcpy(record.data + record.length, bytes, run);
+      record.length += run;
+      unit.position += static_cast<std::int32_t>(run);
+    }
+    if (run == available) continue;
+    const char c = bytes[run];
+    ++unit.position;
+    if (c == '\n') return;
+    if (c == '\t') {
+      // A tab advances to the next tab stop.
+      const std::size_t tab = static_cast<std::size_t>(unit.tab_size);
+      const std::size_t blanks = tab - record.length % tab;
+      reserve_record(record.length + blanks);
+      std::memset(record.data + record.length, ' ', blanks);
+      record.length += blanks;
+    }
+    // A carriage return is dropped wherever it stands.
+  }
+}
+
+void write_record(Unit& unit) {
+  RecordBuffer& record = record_buffer();
+  if (record.length > static_cast<std::size_t>(unit.record_length_limit)) {
+    report_error(error_record_too_long);
+  }
+  reserve_record(record.length + 2);
+  record.data[record.length] = '\r';
+  record.data[record.length + 1] = '\n';
+  const char* bytes = record.data;
+  std::size_t remaining = record.length + 2;
+  ++unit.record_count;
+  while (remaining > 0) {
+    if (unit.position == unit.capacity) flush_unit(unit);
+    const std::size_t room = static_cast<std::size_t>(unit.capacity - unit.position);
+    const std::size_t n = remaining < room ? remaining : room;
+    std::memcpy(unit.buffer + unit.position, bytes, n);
+    unit.position += static_cast<std::int32_t>(n);
+    if (unit.position > unit.fill) unit.fill = unit.position;
+    unit.dirty = true;
+    bytes += n;
+    remaining -= n;
+  }
+  if (unit.flush_each_record) flush_unit(unit);
+  record.length = 0;
+  record.position = 0;
+}
+
+void flush_unit(Unit& unit) {
+  bool written;
+  std::int32_t failure = 0;
+  errno = 0;
+  if (unit.is_console) {
+    written = console_hooks().write_text(unit.buffer, static_cast<std::size_t>(unit.fill),
+                                         unit.stream) != 0;
+  } else {
+    written = write_block(unit.fd, unit.buffer, static_cast<std::size_t>(unit.fill));
+  }
+  if (!written) failure = last_system_error();
+  if (written && unit.truncate_pending) {
+    // The first successful write cuts an older, longer file after the new data.
+    unit.truncate_pending = false;
+    const std::uint64_t end = static_cast<std::uint64_t>(unit.block_index) *
+                                  static_cast<std::uint64_t>(unit.capacity) +
+                              static_cast<std::uint64_t>(unit.fill);
+    struct stat info {};
+    if (::fstat(unit.fd, &info) != 0) {
+      failure = last_system_error();
+    } else if (static_cast<std::uint64_t>(info.st_size) > end &&
+               ::ftruncate(unit.fd, static_cast<off_t>(end)) != 0) {
+      failure = last_system_error();
+    }
+  }
+  // The block is dropped whatever happened, so that it is never written twice.
+  unit.fill = 0;
+  unit.position = 0;
+  unit.dirty = false;
+  unit.read_filled = false;
+  ++unit.block_index;
+  if (failure != 0) {
+    unit.last_error = failure;
+    report_error(failure);
+  }
+}
+
+void close_all_units() {
+  for (Unit* u = unit_table.head; u != nullptr; u = u->next) {
+    if (u->is_console) continue;
+    if (u->dirty) flush_unit(*u);
+    if (u->fd >= 0) ::close(u->fd);
+    u->fd = -1;
+  }
+  while (unit_table.head != nullptr) remove_unit(unit_table.head);
+  if (state.record != nullptr) {
+    std::free(record_storage.data);
+    record_storage = RecordBuffer{};
+    state.record = nullptr;
+  }
+  state.unit = nullptr;
+}
+
+}  // namespace textio

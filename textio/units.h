@@ -1,0 +1,135 @@
+#pragma once
+// Units, files and records: unit numbers bound to files or to the console,
+// whole records moved through block buffers, and the end of a run.
+//
+// Every operation here returns only on success; a failure calls
+// report_error, which ends the run.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "textio/console_hooks.h"
+
+namespace textio {
+
+// The statement in progress; a run-time error report names it.
+enum class StatementKind : std::int32_t {
+  rewind = 0,  // also the kind every statement leaves behind
+  backspace = 1,
+  open = 2,
+  close = 3,
+  inquire = 4,
+  read = 5,
+  write = 6,
+  endfile = 7,
+};
+
+// How a statement names its unit: the console unit, or a unit number.
+struct UnitDesignation {
+  bool console = true;
+  std::int32_t number = 0;
+};
+inline constexpr UnitDesignation console_unit{true, 0};
+constexpr UnitDesignation unit_number(std::int32_t number) { return {false, number}; }
+
+enum class Direction { read, write, read_write };
+
+inline constexpr std::int32_t file_block_size = 8192;
+inline constexpr std::int32_t console_block_size = 256;
+inline constexpr std::size_t record_growth_step = 8192;
+inline constexpr std::size_t record_initial_capacity = 1024;
+inline constexpr std::int32_t default_record_length_limit = 2147483647;
+inline constexpr std::int32_t default_tab_size = 8;
+
+// One connection: a file opened by open_unit, or a console unit.
+struct Unit {
+  std::int32_t number = 0;
+  char* name = nullptr;  // zero-terminated, files only
+  int fd = -1;           // the open file; -1 for a console unit
+  Stream stream = Stream::none;  // the console units' stream
+  Direction direction = Direction::read_write;
+  char* buffer = nullptr;  // the block buffer
+  std::int32_t capacity = 0;
+  std::int32_t fill = 0;
+  std::int32_t position = 0;
+  std::int32_t block_index = 0;
+  std::int32_t record_count = 0;
+  std::int32_t record_length_limit = default_record_length_limit;
+  std::int32_t tab_size = default_tab_size;
+  std::int32_t last_error = 0;
+  bool is_console = false;
+  bool flush_each_record = false;
+  bool truncate_pending = false;
+  bool dirty = false;
+  bool read_filled = false;
+  bool at_end_of_file = false;
+  bool pad = true;
+  Unit* next = nullptr;
+};
+
+// The current record of the statement in progress, without its line end.
+// While a record is written, `length` is the highest position reached.
+struct RecordBuffer {
+  char* data = nullptr;
+  std::size_t capacity = 0;
+  std::size_t length = 0;
+  std::size_t position = 0;
+};
+
+// One for the whole process: statements never overlap.
+struct StatementState {
+  StatementKind kind = StatementKind::rewind;
+  UnitDesignation designation = console_unit;
+  Unit* unit = nullptr;
+  RecordBuffer* record = nullptr;  // created by the first statement needing it
+};
+
+StatementState& statement_state();
+
+// Begins a statement: sets its kind and designation (no hook is called).
+void begin_statement(StatementKind kind, UnitDesignation designation);
+// Ends a statement: the kind returns to 0, the designation stays.
+void end_statement();
+
+// The RecordBuffer, created with room for 1024 bytes at first use (10004).
+RecordBuffer& record_buffer();
+// Makes room for at least `needed` bytes in steps of 8192 (10004).
+void reserve_record(std::size_t needed);
+// Pure growth step: the capacity `current` grown in steps of 8192 until it
+// holds `needed`; 0 when that size cannot be represented.
+[[nodiscard]] std::size_t grown_capacity(std::size_t current, std::size_t needed);
+
+// Tab stop distance for a TABSIZE value (nullptr when unset): 8 unless the
+// value is 1 to 19 characters whose leading integer (optional sign, digits)
+// lies in 1..2147483647.
+[[nodiscard]] std::int32_t tab_size_from(const char* value);
+
+// Connects `number` to the file named by `name` (blanks around it dropped).
+void open_unit(std::int32_t number, const char* name, std::size_t length);
+// Flushes and closes a connected unit, keeping its file; an unconnected
+// number is left alone.
+void close_unit(std::int32_t number);
+// Writes the stop record, closes every file unit, holds the console open and
+// ends the process with exit status 0.
+[[noreturn]] void stop_run(std::string_view message);
+
+// The unit for a designation, creating the console units on first use;
+// raises 10000 or 10001 when the unit does not allow the direction wanted.
+Unit& find_unit(UnitDesignation designation, Direction wanted);
+// Replaces the RecordBuffer's contents by the unit's next record (10013 at
+// the end of the input).
+void read_record(Unit& unit);
+// Appends CR LF to the RecordBuffer's record, moves it into the unit's block
+// buffer and empties the RecordBuffer.
+void write_record(Unit& unit);
+// Writes the block buffer's valid bytes to the file or to the console.
+void flush_unit(Unit& unit);
+// Flushes and closes every file unit (close failures ignored), releases
+// every unit and the RecordBuffer. Used at the end of every run.
+void close_all_units();
+
+// Looks a number up among the connected units (nullptr when not connected).
+Unit* lookup_unit(std::int32_t number);
+
+}  // namespace textio
