@@ -1,1 +1,86 @@
-// placeholder
+#include "analysis/distance_report.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "analysis/pair_weights.h"
+#include "textio/free_format_output.h"
+
+namespace analysis {
+
+namespace {
+
+void empty_line() {
+  textio::start_write(textio::console_unit);
+  textio::finish_write();
+}
+
+void text_line(std::string_view text) {
+  textio::start_write(textio::console_unit);
+  textio::put_item(text);
+  textio::finish_write();
+}
+
+void row_line(std::int32_t i, const DistanceMatrix& distances) {
+  textio::start_write(textio::console_unit);
+  textio::put_item(i);
+  for (std::int32_t l = 1; l <= distances.ordinations; ++l) textio::put_item(distances(i, l));
+  textio::finish_write();
+}
+
+}  // namespace
+
+float normalizing_constant(std::int32_t pair_count) {
+  return static_cast<float>(2.0 * std::sqrt(static_cast<double>(pair_count)));
+}
+
+void compute_distance_row(std::int32_t i, const PairWeightMatrix& w, const DistanceMatrix& d,
+                          std::int32_t pair_count) {
+  for (std::int32_t l = i; l <= d.ordinations; ++l) {
+    float sum = 0.0f;
+    if (l != i) {
+      for (std::int32_t p = 1; p <= pair_count; ++p) {
+        const float difference =
+            static_cast<float>(static_cast<double>(w(i, p)) - static_cast<double>(w(l, p)));
+        sum = static_cast<float>(static_cast<double>(square_real(difference)) +
+                                 static_cast<double>(sum));
+      }
+      sum = static_cast<float>(std::sqrt(static_cast<double>(sum)));
+    }
+    d(i, l) = sum;
+    d(l, i) = sum;
+  }
+}
+
+void normalize_distance_row(std::int32_t i, const DistanceMatrix& d, float constant) {
+  for (std::int32_t l = 1; l <= d.ordinations; ++l) {
+    d(i, l) = static_cast<float>(static_cast<double>(d(i, l)) / static_cast<double>(constant));
+  }
+}
+
+void write_distance_report(const RunParameters& p, const DerivedCounts& c,
+                           const PairWeightMatrix& pair_weights, const DistanceMatrix& distances) {
+  const float constant = normalizing_constant(c.pair_count);
+  empty_line();
+  text_line(" EUCLIDEAN DISTANCES BETWEEN BIPLOTS ");
+  empty_line();
+  for (std::int32_t i = 1; i <= p.ordination_count; ++i) {
+    compute_distance_row(i, pair_weights, distances, c.pair_count);
+    row_line(i, distances);
+  }
+  empty_line();
+  textio::start_write(textio::console_unit);
+  textio::put_item(std::string_view(" NORMALIZING CONSTANT = "));
+  textio::put_item(constant);
+  textio::finish_write();
+  empty_line();
+  text_line(" NORMALIZED EUCLIDEAN DISTANCES BETWEEN BIPLOTS ");
+  empty_line();
+  for (std::int32_t i = 1; i <= p.ordination_count; ++i) {
+    normalize_distance_row(i, distances, constant);
+    row_line(i, distances);
+  }
+  empty_line();
+}
+
+}  // namespace analysis

@@ -1,0 +1,36 @@
+#pragma once
+// Pair weights: for every object-variable pair of an ordination, the cosine
+// of the angle between the two vectors, scaled by their lengths relative to
+// the longest object and the longest variable of that ordination.
+//
+// All arithmetic is double precision; a result is rounded to 32 bits exactly
+// where it is stored.
+
+#include "analysis/ordination_data.h"
+#include "analysis/run_parameters.h"
+
+namespace analysis {
+
+// The 32-bit real nearest to x * x.
+[[nodiscard]] inline float square_real(float x) {
+  return static_cast<float>(static_cast<double>(x) * static_cast<double>(x));
+}
+
+// The largest squared lengths of one ordination's objects and variables
+// (their roots under weighting option 1).
+struct LengthMaxima {
+  float object_length_max = 0.0f;
+  float variable_length_max = 0.0f;
+};
+
+// Fills squared_lengths with the squared lengths of ordination i's points and
+// returns the maxima of each kind, rooted under option 1.
+LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
+                            const SquaredLengths& squared_lengths, const RunParameters& parameters,
+                            const DerivedCounts& counts);
+
+// Fills pair_weights for every ordination. Cannot fail.
+void compute_pair_weights(const RunParameters& parameters, const DerivedCounts& counts,
+                          const Arrays& arrays);
+
+}  // namespace analysis

@@ -1,0 +1,76 @@
+// The arrays' shapes and the counts that may be used.
+
+#include "analysis/ordination_data.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OrdinationData, DerivedCountsWrapIn32Bits) {
+  EXPECT_EQ(analysis::derive_counts({2, 2, 2, 2, 0}).point_count, 4);
+  EXPECT_EQ(analysis::derive_counts({2, 2, 2, 2, 0}).pair_count, 4);
+  EXPECT_EQ(analysis::derive_counts({1, 1, -2, -3, 0}).pair_count, 6);
+  EXPECT_EQ(analysis::derive_counts({1, 1, 2147483647, 1, 0}).point_count, -2147483647 - 1);
+  EXPECT_EQ(analysis::derive_counts({1, 1, 65536, 65536, 0}).pair_count, 0);
+}
+
+TEST(OrdinationData, ElementCountsAreProductsOfClampedExtents) {
+  const analysis::RunParameters p{3, 2, 4, 5, 0};
+  const auto sizes = analysis::array_sizes(p, analysis::derive_counts(p));
+  EXPECT_EQ(sizes.coordinates, 2 * 9 * 3);
+  EXPECT_EQ(sizes.pair_weights, 2 * 20);
+  EXPECT_EQ(sizes.squared_lengths, 9);
+  EXPECT_EQ(sizes.distances, 4);
+
+  const analysis::RunParameters negative{-3, 2, 4, 5, 0};
+  EXPECT_EQ(analysis::array_sizes(negative, analysis::derive_counts(negative)).coordinates, 0);
+  const analysis::RunParameters no_ordinations{3, 0, 4, 5, 0};
+  const auto empty = analysis::array_sizes(no_ordinations, analysis::derive_counts(no_ordinations));
+  EXPECT_EQ(empty.coordinates, 0);
+  EXPECT_EQ(empty.pair_weights, 0);
+  EXPECT_EQ(empty.squared_lengths, 9);
+  EXPECT_EQ(empty.distances, 0);
+}
+
+TEST(OrdinationData, CountsThatDoNotFitAreRefused) {
+  const struct {
+    const char* label;
+    analysis::RunParameters parameters;
+    bool fits;
+  } cases[] = {
+      {"the example", {2, 2, 2, 2, 0}, true},
+      {"negative everything", {-1, -1, -1, -1, 0}, true},
+      {"point count wraps", {1, 1, 2147483647, 1, 0}, false},
+      {"pair count wraps", {1, 1, 65536, 65536, 0}, false},
+      {"negative pair count overflows", {1, 1, -65536, -65536, 0}, false},
+      {"coordinates too many bytes", {1000, 1000, 300, 300, 0}, false},
+      {"pair weights just fit", {0, 1, 2, 268435455, 0}, true},
+      {"pair weights one too many", {0, 1, 2, 268435456, 0}, false},
+      {"distances too many bytes", {1, 30000, 0, 0, 0}, false},
+      {"coordinates empty, distances too large", {0, 30000, 1, 1, 0}, false},
+      {"huge dimensions without points", {2147483647, 5, 0, 0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(analysis::counts_fit(c.parameters), c.fits);
+  }
+}
+
+TEST(OrdinationData, FirstIndexVariesFastest) {
+  float block[2 * 3 * 4] = {};
+  const analysis::CoordinateArray c{block, 2, 3, 4};
+  c(2, 1, 1) = 1;
+  c(1, 2, 1) = 2;
+  c(1, 1, 2) = 3;
+  c(2, 3, 4) = 4;
+  EXPECT_EQ(block[1], 1);
+  EXPECT_EQ(block[2], 2);
+  EXPECT_EQ(block[6], 3);
+  EXPECT_EQ(block[23], 4);
+  float weights[2 * 5] = {};
+  const analysis::PairWeightMatrix w{weights, 2, 5};
+  w(2, 3) = 7;
+  EXPECT_EQ(weights[5], 7);
+}
+
+}  // namespace

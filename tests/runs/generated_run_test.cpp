@@ -1,0 +1,74 @@
+// A larger generated run checked against the formulas computed in the test.
+
+#include <gtest/gtest.h>
+
+#include "support/reference_analysis.h"
+#include "support/run_harness.h"
+#include "textio/free_format_input.h"
+#include "textio/free_format_output.h"
+
+namespace {
+
+using namespace testsupport;
+
+std::string real_item(float value) {
+  char chars[textio::item_buffer_size];
+  return std::string(chars, static_cast<std::size_t>(textio::format_real32(value, chars)));
+}
+
+std::string int_item(std::int32_t value) {
+  char chars[textio::item_buffer_size];
+  return std::string(chars, static_cast<std::size_t>(textio::format_int32(value, chars)));
+}
+
+TEST(GeneratedRun, FileAndReportMatchTheFormulas) {
+  for (const std::int32_t option : {0, 1, 2}) {
+    SCOPED_TRACE(option);
+    const GeneratedRun g = generate_run(4, 5, 40, 30, option, 2024u + static_cast<std::uint32_t>(option));
+    std::vector<std::vector<std::vector<float>>> coordinates;
+    for (const auto& ordination : g.texts) {
+      coordinates.emplace_back();
+      for (const auto& point : ordination) {
+        coordinates.back().emplace_back();
+        for (const auto& text : point) coordinates.back().back().push_back(*textio::parse_real32(text));
+      }
+    }
+    const ReferenceResult expected = reference_analysis(coordinates, g.objects, option);
+
+    std::string q = " gen.dat                  \r\n" + std::string(" ") + int_item(g.ordinations) +
+                    int_item(g.objects * g.variables) + "\r\n";
+    for (const auto& weights : expected.weights) {
+      q += " ";
+      for (const float w : weights) q += real_item(w);
+      q += "\r\n";
+    }
+    std::string report = " \r\n  EUCLIDEAN DISTANCES BETWEEN BIPLOTS \r\n \r\n";
+    for (std::int32_t i = 0; i < g.ordinations; ++i) {
+      report += ' ';
+      report += int_item(i + 1);
+      for (const float d : expected.distances[static_cast<std::size_t>(i)]) report += real_item(d);
+      report += "\r\n";
+    }
+    report += " \r\n  NORMALIZING CONSTANT = " + real_item(expected.constant) + "\r\n \r\n" +
+              "  NORMALIZED EUCLIDEAN DISTANCES BETWEEN BIPLOTS \r\n \r\n";
+    for (std::int32_t i = 0; i < g.ordinations; ++i) {
+      report += ' ';
+      report += int_item(i + 1);
+      for (const float d : expected.normalized[static_cast<std::size_t>(i)]) report += real_item(d);
+      report += "\r\n";
+    }
+    report += " \r\n";
+
+    RunSpec spec;
+    spec.files["gen.dat"] = g.data;
+    spec.input = "gen.dat\n4\n5\n40\n30\n" + std::to_string(option) + "\n";
+    const RunResult r = run_program(spec);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.files.at("Q.TXT"), q);
+    const std::size_t report_start = r.out.find(" \r\n  EUCLIDEAN");
+    ASSERT_NE(report_start, std::string::npos);
+    EXPECT_EQ(r.out.substr(report_start), report);
+  }
+}
+
+}  // namespace
