@@ -35,8 +35,10 @@ TEST(GeneratedRun, FileAndReportMatchTheFormulas) {
     }
     const ReferenceResult expected = reference_analysis(coordinates, g.objects, option);
 
-    std::string q = " gen.dat                  \r\n" + std::string(" ") + int_item(g.ordinations) +
-                    int_item(g.objects * g.variables) + "\r\n";
+    std::string q = " gen.dat                  \r\n ";
+    q.append(int_item(g.ordinations));
+    q.append(int_item(g.objects * g.variables));
+    q.append("\r\n");
     for (const auto& weights : expected.weights) {
       q += " ";
       for (const float w : weights) q += real_item(w);
@@ -49,8 +51,9 @@ TEST(GeneratedRun, FileAndReportMatchTheFormulas) {
       for (const float d : expected.distances[static_cast<std::size_t>(i)]) report += real_item(d);
       report += "\r\n";
     }
-    report += " \r\n  NORMALIZING CONSTANT = " + real_item(expected.constant) + "\r\n \r\n" +
-              "  NORMALIZED EUCLIDEAN DISTANCES BETWEEN BIPLOTS \r\n \r\n";
+    report.append(" \r\n  NORMALIZING CONSTANT = ");
+    report.append(real_item(expected.constant));
+    report.append("\r\n \r\n  NORMALIZED EUCLIDEAN DISTANCES BETWEEN BIPLOTS \r\n \r\n");
     for (std::int32_t i = 0; i < g.ordinations; ++i) {
       report += ' ';
       report += int_item(i + 1);

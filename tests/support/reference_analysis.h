@@ -34,9 +34,12 @@ inline GeneratedRun generate_run(std::int32_t dimensions, std::int32_t ordinatio
       for (std::int32_t k = 0; k < dimensions; ++k) {
         const std::int32_t value = static_cast<std::int32_t>(next() % 6001) - 3000;
         const std::int32_t magnitude = value < 0 ? -value : value;
-        std::string text = (value < 0 ? "-" : "") + std::to_string(magnitude / 1000) + "." +
-                           std::to_string(1000 + magnitude % 1000).substr(1);
-        run.data += (k == 0 ? "" : " ") + text;
+        std::string text = value < 0 ? "-" : "";
+        text.append(std::to_string(magnitude / 1000));
+        text.push_back('.');
+        text.append(std::to_string(1000 + magnitude % 1000), 1);
+        if (k > 0) run.data.push_back(' ');
+        run.data.append(text);
         point.push_back(text);
       }
       run.data += "\n";
