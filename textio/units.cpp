@@ -170,8 +170,15 @@ void end_statement() { state.kind = StatementKind::rewind; }
 std::size_t grown_capacity(std::size_t current, std::size_t needed) {
   if (needed <= current) return current;
   const std::size_t missing = needed - current;
-  const std::size_t steps = missing / record_growth_step + (missing % record_growth_step != 0);
-  if (steps > (SIZE_MAX - current) / record_growth_step) return 0;
+  std::size_t steps = missing / record_growth_step + (missing % record_growth_step != 0);
+  // A large buffer takes as many steps at once as it already holds, so that
+  // a record of any length is gathered in linear time.
+  const std::size_t held = current / record_growth_step;
+  if (steps < held) steps = held;
+  if (steps > (SIZE_MAX - current) / record_growth_step) {
+    steps = missing / record_growth_step + (missing % record_growth_step != 0);
+    if (steps > (SIZE_MAX - current) / record_growth_step) return 0;
+  }
   return current + steps * record_growth_step;
 }
 

@@ -96,8 +96,9 @@ void end_statement();
 RecordBuffer& record_buffer();
 // Makes room for at least `needed` bytes in steps of 8192 (10004).
 void reserve_record(std::size_t needed);
-// Pure growth step: the capacity `current` grown in steps of 8192 until it
-// holds `needed`; 0 when that size cannot be represented.
+// Pure growth step: the capacity `current` grown by whole steps of 8192 until
+// it holds `needed`, and by at least as many steps as it already holds (so
+// growth is geometric); 0 when that size cannot be represented.
 [[nodiscard]] std::size_t grown_capacity(std::size_t current, std::size_t needed);
 
 // Tab stop distance for a TABSIZE value (nullptr when unset): 8 unless the

@@ -239,6 +239,9 @@ TEST(RecordGrowth, InStepsOf8192) {
   EXPECT_EQ(textio::grown_capacity(1024, 1024 + 8192), 1024u + 8192u);
   EXPECT_EQ(textio::grown_capacity(1024, 1024 + 8193), 1024u + 2 * 8192u);
   EXPECT_EQ(textio::grown_capacity(1024, SIZE_MAX), 0u);
+  // A large buffer doubles, still by whole steps.
+  EXPECT_EQ(textio::grown_capacity(1024 + 10 * 8192, 1024 + 10 * 8192 + 1), 1024u + 20 * 8192u);
+  EXPECT_EQ(textio::grown_capacity(1024 + 10 * 8192, 1024 + 35 * 8192), 1024u + 35 * 8192u);
 }
 
 }  // namespace
