@@ -43,7 +43,7 @@ std::string make_temp_dir(const char* prefix) {
 }  // namespace
 
 RunResult run_program(const RunSpec& spec) {
-  const std::string work = make_temp_dir("biplot-run");
+  const std::string work = spec.working_dir.value_or(make_temp_dir("biplot-run"));
   const std::string streams = make_temp_dir("biplot-streams");
   for (const auto& [name, bytes] : spec.files) write_whole_file(work + "/" + name, bytes);
   for (const std::string& command : spec.setup_commands) {
@@ -65,30 +65,43 @@ RunResult run_program(const RunSpec& spec) {
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string program = spec.program.empty() ? program_path() : spec.program;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> arguments = spec.command_prefix;
+  arguments.push_back(spec.program.empty() ? program_path() : spec.program);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  int pipe_ends[2] = {-1, -1};
+  if (spec.stdout_closed_pipe) {
+    // The reading end is closed before the program starts: every write to
+    // standard output then fails with a broken pipe.
+    if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+    close(pipe_ends[0]);
+  }
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (chdir(work.c_str()) != 0) _exit(126);
     const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = spec.stdout_closed_pipe ? pipe_ends[1]
+                                            : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execve(program.c_str(), argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  if (spec.stdout_closed_pipe) close(pipe_ends[1]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
 
   RunResult result;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (!spec.stdout_path) result.out = read_whole_file(out_path);
+  if (!spec.stdout_path && !spec.stdout_closed_pipe) result.out = read_whole_file(out_path);
   result.err = read_whole_file(err_path);
   for (const auto& entry : fs::directory_iterator(work)) {
     if (entry.is_regular_file()) {
@@ -96,7 +109,7 @@ RunResult run_program(const RunSpec& spec) {
     }
   }
   std::error_code ignored;
-  fs::remove_all(work, ignored);
+  if (!spec.working_dir) fs::remove_all(work, ignored);
   fs::remove_all(streams, ignored);
   return result;
 }

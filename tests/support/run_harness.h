@@ -18,6 +18,9 @@ struct RunSpec {
   std::optional<std::string> stdout_path;    // send standard output here instead
   std::vector<std::string> setup_commands;   // shell commands run in the directory first
   std::string program;                       // defaults to the built program
+  std::vector<std::string> command_prefix;   // run as prefix..., program (first: absolute path)
+  std::optional<std::string> working_dir;    // an existing directory to run in; kept afterwards
+  bool stdout_closed_pipe = false;           // standard output a pipe nobody reads
 };
 
 struct RunResult {
