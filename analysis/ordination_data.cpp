@@ -68,6 +68,14 @@ Arrays allocate_arrays(const RunParameters& p, const DerivedCounts& c) {
   return arrays;
 }
 
+void release_arrays(Arrays& arrays) {
+  std::free(arrays.coordinates.data);
+  std::free(arrays.pair_weights.data);
+  std::free(arrays.squared_lengths.data);
+  std::free(arrays.distances.data);
+  arrays = Arrays{};
+}
+
 void read_coordinates(const CoordinateArray& coordinates, const RunParameters& p,
                       const DerivedCounts& c) {
   for (std::int32_t i = 1; i <= p.ordination_count; ++i) {

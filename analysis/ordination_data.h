@@ -81,6 +81,11 @@ struct ArraySizes {
 // storage. Ends the run with 10004 when storage cannot be had.
 Arrays allocate_arrays(const RunParameters& parameters, const DerivedCounts& counts);
 
+// Gives back the storage of arrays made by allocate_arrays. A run never does
+// (its arrays live until the process ends); a process that runs the analysis
+// more than once, a test or a fuzzer, does between runs.
+void release_arrays(Arrays& arrays);
+
 // One input statement on unit 1 per point, ordination by ordination, objects
 // first, each with dimension_count real items.
 void read_coordinates(const CoordinateArray& coordinates, const RunParameters& parameters,

@@ -68,6 +68,7 @@ void run_analysis() {
   // before anything is allocated or read.
   if (!counts_fit(parameters)) textio::report_error(textio::error_buffer_allocation);
 
+  release_arrays(arrays);  // holds nothing, unless an earlier run shared this process
   arrays = allocate_arrays(parameters, counts);
   read_coordinates(arrays.coordinates, parameters, counts);
   compute_pair_weights(parameters, counts, arrays);
