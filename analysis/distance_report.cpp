@@ -1,5 +1,6 @@
 #include "analysis/distance_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -36,19 +37,27 @@ float normalizing_constant(std::int32_t pair_count) {
 
 void compute_distance_row(std::int32_t i, const PairWeightMatrix& w, const DistanceMatrix& d,
                           std::int32_t pair_count) {
-  for (std::int32_t l = i; l <= d.ordinations; ++l) {
-    float sum = 0.0f;
-    if (l != i) {
-      for (std::int32_t p = 1; p <= pair_count; ++p) {
-        const float difference =
-            static_cast<float>(static_cast<double>(w(i, p)) - static_cast<double>(w(l, p)));
-        sum = static_cast<float>(static_cast<double>(square_real(difference)) +
-                                 static_cast<double>(sum));
-      }
-      sum = static_cast<float>(std::sqrt(static_cast<double>(sum)));
+  const std::int32_t n = d.ordinations;
+  // The sums of row i gather in the lower triangle, d(l, i) for l > i, which
+  // lies contiguous; one pass over the pairs serves every column at once,
+  // and each sum still takes its pairs in order.
+  d(i, i) = 0.0f;
+  if (i == n) return;
+  float* sums = &d(i + 1, i);
+  const auto columns = static_cast<std::size_t>(n - i);
+  std::fill(sums, sums + columns, 0.0f);
+  for (std::int32_t p = 1; p <= pair_count; ++p) {
+    const double own = w(i, p);
+    const float* others = &w(i + 1, p);
+    for (std::size_t l = 0; l < columns; ++l) {
+      const float difference = static_cast<float>(own - static_cast<double>(others[l]));
+      sums[l] = static_cast<float>(static_cast<double>(square_real(difference)) +
+                                   static_cast<double>(sums[l]));
     }
-    d(i, l) = sum;
-    d(l, i) = sum;
+  }
+  for (std::int32_t l = i + 1; l <= n; ++l) {
+    d(i, l) = static_cast<float>(std::sqrt(static_cast<double>(d(l, i))));
+    d(l, i) = d(i, l);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "analysis/pair_weights.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace analysis {
 
@@ -33,38 +35,72 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
   return maxima;
 }
 
+// The pairs are taken object by object and variable by variable, with all
+// ordinations of one pair side by side: every weight is computed by exactly
+// the steps written below (each dot product summed in dimension order, each
+// quotient one double operation), only the order in which independent
+// ordinations are visited differs, so the loops over them run in SIMD lanes
+// and the weights are stored contiguously.
 void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const Arrays& arrays) {
+  if (p.ordination_count <= 0 || c.point_count <= 0) return;
   const CoordinateArray& coordinates = arrays.coordinates;
   const SquaredLengths& lengths = arrays.squared_lengths;
   const PairWeightMatrix& weights = arrays.pair_weights;
+  const auto ordinations = static_cast<std::size_t>(p.ordination_count);
+  const auto points = static_cast<std::size_t>(c.point_count);
+
+  // Per ordination and point: the squared length, and the point's factor in
+  // the weight (its squared length, or its length, over the maximum of its
+  // kind), both indexed [point][ordination].
+  std::vector<float> squared(points * ordinations);
+  std::vector<double> factor(points * ordinations);
   for (std::int32_t i = 1; i <= p.ordination_count; ++i) {
     const LengthMaxima maxima = measure_points(i, coordinates, lengths, p, c);
-    const double object_max = maxima.object_length_max;
-    const double variable_max = maxima.variable_length_max;
-    std::int32_t pair = 0;
-    for (std::int32_t j = 1; j <= p.object_count; ++j) {
-      for (std::int32_t m = p.object_count + 1; m <= c.point_count; ++m) {
-        float dot = 0.0f;
+    const auto column = static_cast<std::size_t>(i - 1);
+    for (std::int32_t j = 1; j <= c.point_count; ++j) {
+      const double length = lengths(j);
+      const double max = j <= p.object_count ? maxima.object_length_max : maxima.variable_length_max;
+      const auto at = static_cast<std::size_t>(j - 1) * ordinations + column;
+      squared[at] = lengths(j);
+      factor[at] = p.weighting_option == 0 ? length / max : std::sqrt(length) / max;
+    }
+  }
+
+  std::vector<float> dot(ordinations);
+  const auto dimension_stride = ordinations * points;
+  std::int32_t pair = 0;
+  for (std::int32_t j = 1; j <= p.object_count; ++j) {
+    const auto object = static_cast<std::size_t>(j - 1);
+    for (std::int32_t m = p.object_count + 1; m <= c.point_count; ++m) {
+      const auto variable = static_cast<std::size_t>(m - 1);
+      std::fill(dot.begin(), dot.end(), 0.0f);
+      if (p.dimension_count > 0) {
+        const float* x = &coordinates(1, j, 1);
+        const float* y = &coordinates(1, m, 1);
         for (std::int32_t k = 1; k <= p.dimension_count; ++k) {
-          dot = static_cast<float>(static_cast<double>(coordinates(i, j, k)) *
-                                       static_cast<double>(coordinates(i, m, k)) +
-                                   static_cast<double>(dot));
+          for (std::size_t i = 0; i < ordinations; ++i) {
+            dot[i] = static_cast<float>(static_cast<double>(x[i]) * static_cast<double>(y[i]) +
+                                        static_cast<double>(dot[i]));
+          }
+          x += dimension_stride;
+          y += dimension_stride;
         }
-        ++pair;
-        const double object_length = lengths(j);
-        const double variable_length = lengths(m);
-        const float cosine =
-            static_cast<float>(static_cast<double>(dot) / std::sqrt(object_length * variable_length));
-        weights(i, pair) = cosine;
+      }
+      ++pair;
+      const float* object_squared = &squared[object * ordinations];
+      const float* variable_squared = &squared[variable * ordinations];
+      const double* object_factor = &factor[object * ordinations];
+      const double* variable_factor = &factor[variable * ordinations];
+      float* out = &weights(1, pair);
+      for (std::size_t i = 0; i < ordinations; ++i) {
+        // The cosine: product, root and quotient in double, one rounding.
+        const float cosine = static_cast<float>(
+            static_cast<double>(dot[i]) / std::sqrt(static_cast<double>(object_squared[i]) *
+                                                    static_cast<double>(variable_squared[i])));
         // The object quotient first, then the variable quotient, their sum,
         // the product with the cosine and the halving, rounded once.
-        double scale;
-        if (p.weighting_option == 0) {
-          scale = object_length / object_max + variable_length / variable_max;
-        } else {
-          scale = std::sqrt(object_length) / object_max + std::sqrt(variable_length) / variable_max;
-        }
-        weights(i, pair) = static_cast<float>(static_cast<double>(cosine) * scale / 2.0);
+        out[i] = static_cast<float>(static_cast<double>(cosine) *
+                                    (object_factor[i] + variable_factor[i]) / 2.0);
       }
     }
   }
