@@ -21,6 +21,21 @@ enum class ReadFormat {
 // A value text as a 32-bit real; empty when a character is not allowed.
 [[nodiscard]] std::optional<float> parse_real32(std::string_view value_text);
 
+// The reader's part of the statement in progress. Nothing of it outlasts
+// finish_read except the room of value_text, which later statements reuse.
+struct FreeFormatReader {
+  ReadFormat mode = ReadFormat::free_format;
+  char* value_text = nullptr;  // the current value's characters
+  std::size_t value_capacity = 0;
+  std::size_t value_length = 0;  // 0: a null value
+  // Items, the current one included, that still take value_text.
+  std::int32_t repeat_count = 0;
+  // The last value was ended by the end of its record.
+  bool ended_at_record_end = false;
+};
+// The one reader of the process.
+FreeFormatReader& free_format_reader();
+
 // One input statement: start_read, get_item once per item, finish_read.
 // An item for which no value comes (a null value) keeps its value.
 void start_read(UnitDesignation unit, ReadFormat format);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "textio/program_entry.h"
 #include "textio/run_time_errors.h"
@@ -30,6 +32,16 @@ struct UnitTable {
 UnitTable unit_table;
 StatementState state;
 RecordBuffer record_storage;
+
+// A new Unit, or nullptr when memory cannot be had. Units live in plain
+// heap blocks, like every buffer of this layer, and go back with free_unit.
+Unit* new_unit() {
+  void* storage = std::malloc(sizeof(Unit));
+  return storage != nullptr ? new (storage) Unit : nullptr;
+}
+
+static_assert(std::is_trivially_destructible_v<Unit>);
+void free_unit(Unit* unit) { std::free(unit); }
 
 void append_unit(Unit* unit) {
   unit->next = nullptr;
@@ -56,20 +68,15 @@ void remove_unit(Unit* unit) {
   if (state.unit == unit) state.unit = nullptr;
   std::free(unit->name);
   std::free(unit->buffer);
-  delete unit;
+  free_unit(unit);
 }
 
-// A new Unit, or nullptr when memory cannot be had.
-Unit* new_unit() {
-  Unit* unit = new (std::nothrow) Unit;
-  return unit;
-}
 
 Unit* create_console_unit(std::int32_t number, Stream stream, Direction direction) {
   Unit* unit = new_unit();
   char* buffer = unit != nullptr ? static_cast<char*>(std::malloc(console_block_size)) : nullptr;
   if (buffer == nullptr) {
-    delete unit;
+    free_unit(unit);
     report_error(error_buffer_allocation);
   }
   unit->number = number;
@@ -243,7 +250,7 @@ void open_unit(std::int32_t number, const char* name, std::size_t length) {
   Unit* unit = new_unit();
   char* stored = unit != nullptr ? static_cast<char*>(std::malloc(last - first + 1)) : nullptr;
   if (stored == nullptr) {
-    delete unit;
+    free_unit(unit);
     report_error(error_buffer_allocation);
   }
   std::memcpy(stored, name + first, last - first);
