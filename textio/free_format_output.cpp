@@ -1,1 +1,367 @@
-// placeholder
+#include "textio/free_format_output.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "textio/console_hooks.h"
+#include "textio/power_of_ten.h"
+#include "textio/run_time_errors.h"
+
+namespace textio {
+
+// ---------------------------------------------------------------------------
+// The conversions. They take values and return values; nothing here touches
+// a unit or a record.
+
+namespace {
+
+// 32-bit values need the powers 10^1 to 10^45 (q lies in -45..38). They are
+// taken from power_of_ten once, with its roundings, and kept; 10^0 is 1.
+constexpr std::uint32_t largest_power = 45;
+
+struct PowerTable {
+  double powers[largest_power + 1];
+  PowerTable() {
+    powers[0] = 1.0;
+    for (std::uint32_t n = 1; n <= largest_power; ++n) powers[n] = power_of_ten(n);
+  }
+};
+
+const PowerTable& power_table() {
+  static const PowerTable table;
+  return table;
+}
+
+constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << 52) - 1;
+
+// A nonzero finite value brought into [1, 10): |v| ~ x * 10^(exponent - 1),
+// with the roundings of the double operations that get it there.
+struct Scaled {
+  double x;
+  std::int32_t exponent;
+};
+
+Scaled scale(float value) {
+  const double widened = static_cast<double>(value);  // exact, subnormals included
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(widened);
+  // floor(E * log10 2) from the double's power-of-two exponent: the 32-bit
+  // product shifted right arithmetically.
+  const std::int32_t binary_exponent = static_cast<std::int32_t>((bits >> 52) & 0x7FF) - 1023;
+  const std::int32_t q = (binary_exponent * 19728) >> 16;
+
+  double x = std::bit_cast<double>(bits & ~(std::uint64_t{1} << 63));
+  const double* powers = power_table().powers;
+  if (q > 0) {
+    x = x / powers[q];
+  } else if (q < 0) {
+    x = x * powers[-q];
+  }
+  if (x >= 10.0) return {x / 10.0, q + 2};
+  return {x, q + 1};
+}
+
+// The significand of x in [1, 10), shifted so that its integer part sits in
+// bits 52 and up: x * 2^52 exactly.
+std::uint64_t fixed_point(double x) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const int shift = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // 0 to 3
+  return ((bits & fraction_mask) | (std::uint64_t{1} << 52)) << shift;
+}
+
+// The writer works on the eight digits as one integer d1d2...d8, which is
+// floor(x * 10^7): the same digits as make_digits takes one at a time.
+// m * 10^7 needs more than 64 bits, so m is split at bit 26.
+std::uint32_t eight_digits(double x) {
+  const std::uint64_t m = fixed_point(x);
+  const std::uint64_t high = (m >> 26) * 10000000u;
+  const std::uint64_t low = ((m & ((std::uint64_t{1} << 26) - 1)) * 10000000u) >> 26;
+  return static_cast<std::uint32_t>((high + low) >> 26);
+}
+
+constexpr std::uint32_t powers_of_ten_u32[] = {1,         10,         100,     1000,
+                                               10000,     100000,     1000000, 10000000,
+                                               100000000, 1000000000};
+
+// n / 10^k for n below 2^27 (every eight-digit value) by one multiplication:
+// with s = 27 + ceil(log2 10^k) and M = ceil(2^s / 10^k) the quotient is
+// exact, and n * M stays below 2^55.
+struct Reciprocal {
+  std::uint64_t multiplier;
+  int shift;
+};
+
+constexpr Reciprocal reciprocal_of(std::uint32_t divisor) {
+  int log2 = 0;
+  while ((std::uint64_t{1} << log2) < divisor) ++log2;
+  const int shift = 27 + log2;
+  const std::uint64_t power = std::uint64_t{1} << shift;
+  return {(power + divisor - 1) / divisor, shift};
+}
+
+constexpr Reciprocal reciprocals[] = {
+    reciprocal_of(1),      reciprocal_of(10),      reciprocal_of(100),
+    reciprocal_of(1000),   reciprocal_of(10000),   reciprocal_of(100000),
+    reciprocal_of(1000000), reciprocal_of(10000000), reciprocal_of(100000000)};
+
+std::uint32_t divide_by_power(std::uint32_t n, int k) {
+  return static_cast<std::uint32_t>((n * reciprocals[k].multiplier) >> reciprocals[k].shift);
+}
+
+// D as one integer d1d2...d8 with its exponent.
+struct Digits {
+  std::uint32_t digits;
+  std::int32_t exponent;
+};
+
+// round_digits on the integer form: half up on the digit at `position`, the
+// digits after it kept; a carry out of d1 leaves 1 followed by zeros there.
+// Written without branches: whether a digit rounds up is anyone's guess.
+Digits round_eight(Digits d, std::int32_t position) {
+  const std::int32_t p = position < 8 ? position : 8;
+  const std::uint32_t active = p > 0;
+  const int places = p > 0 ? 8 - p : 0;  // digits after position p
+  const std::uint32_t digit = divide_by_power(d.digits, places) % 10;
+  const std::uint32_t up = active & ((digit + 3) >> 3);  // digit >= 5
+  std::uint32_t digits = d.digits + up * (10 - digit) * powers_of_ten_u32[places];
+  const std::uint32_t carried = digits >= 100000000u;
+  digits -= carried * 90000000u;
+  return {digits, d.exponent + static_cast<std::int32_t>(carried)};
+}
+
+// The eight digits of n < 10^8 as characters, d1 in the lowest byte: the two
+// halves, then hundreds, then tens, split in all lanes at once.
+std::uint64_t digit_chars(std::uint32_t n) {
+  const std::uint32_t high = n / 10000;
+  std::uint64_t lanes = high | (std::uint64_t{n - high * 10000} << 32);
+  std::uint64_t quotient = ((lanes * 5243) >> 19) & 0x0000007F0000007Fu;  // / 100
+  lanes = quotient | ((lanes - quotient * 100) << 16);
+  quotient = ((lanes * 103) >> 10) & 0x000F000F000F000Fu;  // / 10
+  lanes = quotient | ((lanes - quotient * 10) << 8);
+  return lanes | 0x3030303030303030u;
+}
+
+// Stores the eight characters of `chars`, the lowest byte first.
+void store_chars(char* out, std::uint64_t chars) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &chars, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(chars >> (8 * i));
+  }
+}
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+}  // namespace
+
+DigitString make_digits(float value) {
+  DigitString d{};
+  if ((std::bit_cast<std::uint32_t>(value) << 1) == 0) return d;  // either zero
+  const Scaled scaled = scale(value);
+  d.exponent = scaled.exponent;
+  // x lies in [1, 10): the digits come out exactly, one per multiplication
+  // by 10 of what lies below bit 52.
+  std::uint64_t m = fixed_point(scaled.x);
+  for (int i = 0; i < 8; ++i) {
+    d.digits[i] = static_cast<std::uint8_t>(m >> 52);
+    m = (m & fraction_mask) * 10;
+  }
+  return d;
+}
+
+DigitString round_digits(DigitString digits, std::int32_t position) {
+  if (position <= 0) return digits;
+  const int p = position < 8 ? position : 8;
+  if (digits.digits[p - 1] <= 4) return digits;
+  // Half up on the one digit: it becomes 0 and the carry runs left over nines.
+  digits.digits[p - 1] = 0;
+  int i = p - 2;
+  while (i >= 0 && digits.digits[i] == 9) {
+    digits.digits[i] = 0;
+    --i;
+  }
+  if (i >= 0) {
+    ++digits.digits[i];
+  } else {
+    digits.digits[0] = 1;  // the carry left d1: one more integer digit
+    ++digits.exponent;
+  }
+  return digits;
+}
+
+// The bytes of `out` past the returned count are scratch: both forms are
+// assembled in fixed places and only the count says which one holds.
+int format_real32(float value, char* out) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  out[0] = ' ';
+  out[1] = (bits >> 31) != 0 ? '-' : ' ';
+
+  if ((bits & 0x7F800000u) == 0x7F800000u) {
+    std::memcpy(out + 2, (bits & 0x007FFFFFu) == 0 ? "INF" : "NaN", 3);
+    return 5;
+  }
+
+  // D, the eight digits cut, as one integer; zero is 00000000 with e = 0
+  // (1.0 stands in for it, and its digits are dropped).
+  const bool zero = (bits << 1) == 0;
+  const Scaled scaled = scale(zero ? 1.0f : value);
+  const Digits d{zero ? 0 : eight_digits(scaled.x), zero ? 0 : scaled.exponent};
+
+  // The first rounding, seven places after the point and at most seven
+  // significant digits, decides the form; only its exponent is used.
+  const std::int32_t r = round_eight(d, 8 + d.exponent).exponent;
+  const bool fixed = r >= 0 && r <= 6;
+  const std::int32_t f = 6 - r;  // places after the point in fixed form
+
+  // The second rounding of the same D gives the digits: at f + 1 + e in
+  // fixed form, where a carry into a new integer digit keeps f and shows one
+  // digit more; at 8, seven significant digits, in exponent form.
+  const Digits rounded = round_eight(d, fixed ? f + 1 + d.exponent : 8);
+  const std::uint32_t digits = rounded.digits;
+  const std::int32_t k = rounded.exponent;
+
+  // The digits with the point after the integer digits (none below 1, one
+  // in exponent form), the eighth dropped.
+  const int integer_digits = fixed ? k : 1;
+  const std::uint64_t chars = digit_chars(digits);
+  const std::uint64_t below_point = (std::uint64_t{1} << (8 * integer_digits)) - 1;
+  store_chars(out + 2, (chars & below_point) | (std::uint64_t{'.'} << (8 * integer_digits)) |
+                           ((chars & ~below_point) << 8));
+
+  // Exponent form: "E", the sign, two digits.
+  const std::int32_t x = k - 1;
+  const std::uint32_t magnitude = static_cast<std::uint32_t>(x < 0 ? -x : x);
+  out[10] = 'E';
+  out[11] = x < 0 ? '-' : '+';
+  std::memcpy(out + 12, digit_pairs + 2 * magnitude, 2);
+
+  return fixed ? 3 + k + f : 14;
+}
+
+int format_int32(std::int32_t value, char* out) {
+  // The magnitude in unsigned arithmetic, so that -2147483648 keeps all its
+  // digits.
+  const bool negative = value < 0;
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+  if (negative) magnitude = 0u - magnitude;
+
+  int count = 1;
+  while (count < 10 && magnitude >= powers_of_ten_u32[count]) ++count;
+
+  out[0] = ' ';
+  out[1] = negative ? '-' : ' ';
+  for (int i = count; i > 0; --i) {
+    out[1 + i] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  return 2 + count;
+}
+
+// ---------------------------------------------------------------------------
+// The statement layer: items placed into the statement's record.
+
+namespace {
+
+FreeFormatWriter writer;
+
+// The unit's maximum record length as a count of characters.
+std::size_t record_limit(const Unit& unit) {
+  return unit.record_length_limit > 0 ? static_cast<std::size_t>(unit.record_length_limit) : 0;
+}
+
+// Appends `count` characters at the end of the record, growing it if needed.
+void append(RecordBuffer& record, const char* chars, std::size_t count) {
+  const std::size_t needed = record.length + count;
+  if (needed > record.capacity) reserve_record(needed);
+  std::memcpy(record.data + record.length, chars, count);
+  record.length = needed;
+  record.position = needed;
+}
+
+void append_blank(RecordBuffer& record) { append(record, " ", 1); }
+
+// Places a formatted number. A number that takes the record past the limit
+// moves, sign lead and all, to a new record of its own after one blank.
+void place_number(const char* chars, int count) {
+  Unit& unit = *statement_state().unit;
+  RecordBuffer& record = record_buffer();
+  const std::size_t size = static_cast<std::size_t>(count);
+  const std::size_t start = record.length;
+  append(record, chars, size);
+
+  const std::size_t limit = record_limit(unit);
+  if (record.length > limit) {
+    record.length = start;
+    record.position = start;
+    write_record(unit);
+    append_blank(record);
+    if (1 + size > limit) report_error(error_record_too_long);
+    append(record, chars, size);
+  }
+  writer.after_text = false;
+}
+
+}  // namespace
+
+void start_write(UnitDesignation unit) {
+  console_hooks().poll_events();
+  begin_statement(StatementKind::write, unit);
+  Unit& found = find_unit(unit, Direction::write);
+  statement_state().unit = &found;
+  RecordBuffer& record = record_buffer();
+  record.length = 0;
+  record.position = 0;
+  append_blank(record);
+  writer.after_text = true;
+}
+
+void put_item(std::string_view text) {
+  Unit& unit = *statement_state().unit;
+  RecordBuffer& record = record_buffer();
+  const std::size_t limit = record_limit(unit);
+
+  if (!writer.after_text) {
+    // A record with no room left for the blank and one character is written
+    // first, and the blank opens the next record.
+    if (record.length + 1 >= limit) write_record(unit);
+    append_blank(record);
+  }
+
+  // The characters go in as they come; whenever one fills the record to the
+  // limit, the record is written and the next begins with one blank. Runs of
+  // characters that fit are copied at once.
+  const char* chars = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const std::size_t room = limit > record.length ? limit - record.length : 0;
+    const std::size_t chunk = room == 0 ? 1 : (left < room ? left : room);
+    append(record, chars, chunk);
+    chars += chunk;
+    left -= chunk;
+    if (record.length >= limit) {
+      write_record(unit);
+      append_blank(record);
+    }
+  }
+  writer.after_text = true;
+}
+
+void put_item(std::int32_t value) {
+  char chars[item_buffer_size];
+  place_number(chars, format_int32(value, chars));
+}
+
+void put_item(float value) {
+  char chars[item_buffer_size];
+  place_number(chars, format_real32(value, chars));
+}
+
+void finish_write() {
+  write_record(*statement_state().unit);
+  end_statement();
+}
+
+}  // namespace textio

@@ -24,6 +24,8 @@ struct DigitString {
 inline constexpr int item_buffer_size = 16;
 
 // The characters of a real item, sign lead included; returns their count.
+// It may use all item_buffer_size bytes of `out`: those past the count are
+// scratch.
 int format_real32(float value, char* out);
 // The characters of an integer item, sign lead included; returns their count.
 int format_int32(std::int32_t value, char* out);
