@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "analysis/pair_weights.h"
+#include "analysis/vector_clones.h"
 #include "textio/free_format_output.h"
 
 namespace analysis {
@@ -35,29 +36,34 @@ float normalizing_constant(std::int32_t pair_count) {
   return static_cast<float>(2.0 * std::sqrt(static_cast<double>(pair_count)));
 }
 
-void compute_distance_row(std::int32_t i, const PairWeightMatrix& w, const DistanceMatrix& d,
-                          std::int32_t pair_count) {
+// One pass over the pairs serves every two ordinations at once: the sums
+// gather in the lower triangle, d(l, i) for l > i, which lies contiguous for
+// each i and stays in cache, and each sum still takes its pairs in order.
+BIPLOT_VECTOR_CLONES
+void compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::int32_t pair_count) {
   const std::int32_t n = d.ordinations;
-  // The sums of row i gather in the lower triangle, d(l, i) for l > i, which
-  // lies contiguous; one pass over the pairs serves every column at once,
-  // and each sum still takes its pairs in order.
-  d(i, i) = 0.0f;
-  if (i == n) return;
-  float* sums = &d(i + 1, i);
-  const auto columns = static_cast<std::size_t>(n - i);
-  std::fill(sums, sums + columns, 0.0f);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t l = i; l <= n; ++l) d(l, i) = 0.0f;
+  }
   for (std::int32_t p = 1; p <= pair_count; ++p) {
-    const double own = w(i, p);
-    const float* others = &w(i + 1, p);
-    for (std::size_t l = 0; l < columns; ++l) {
-      const float difference = static_cast<float>(own - static_cast<double>(others[l]));
-      sums[l] = static_cast<float>(static_cast<double>(square_real(difference)) +
-                                   static_cast<double>(sums[l]));
+    const float* column = &w(1, p);
+    for (std::int32_t i = 1; i < n; ++i) {
+      const double own = column[i - 1];
+      const float* others = column + i;
+      float* sums = &d(i + 1, i);
+      const auto count = static_cast<std::size_t>(n - i);
+      for (std::size_t l = 0; l < count; ++l) {
+        const float difference = static_cast<float>(own - static_cast<double>(others[l]));
+        sums[l] = static_cast<float>(static_cast<double>(square_real(difference)) +
+                                     static_cast<double>(sums[l]));
+      }
     }
   }
-  for (std::int32_t l = i + 1; l <= n; ++l) {
-    d(i, l) = static_cast<float>(std::sqrt(static_cast<double>(d(l, i))));
-    d(l, i) = d(i, l);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t l = i + 1; l <= n; ++l) {
+      d(i, l) = static_cast<float>(std::sqrt(static_cast<double>(d(l, i))));
+      d(l, i) = d(i, l);
+    }
   }
 }
 
@@ -73,10 +79,8 @@ void write_distance_report(const RunParameters& p, const DerivedCounts& c,
   empty_line();
   text_line(" EUCLIDEAN DISTANCES BETWEEN BIPLOTS ");
   empty_line();
-  for (std::int32_t i = 1; i <= p.ordination_count; ++i) {
-    compute_distance_row(i, pair_weights, distances, c.pair_count);
-    row_line(i, distances);
-  }
+  compute_distances(pair_weights, distances, c.pair_count);
+  for (std::int32_t i = 1; i <= p.ordination_count; ++i) row_line(i, distances);
   empty_line();
   textio::start_write(textio::console_unit);
   textio::put_item(std::string_view(" NORMALIZING CONSTANT = "));

@@ -1,5 +1,7 @@
 #include "analysis/pair_weights.h"
 
+#include "analysis/vector_clones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -41,6 +43,7 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
 // quotient one double operation), only the order in which independent
 // ordinations are visited differs, so the loops over them run in SIMD lanes
 // and the weights are stored contiguously.
+BIPLOT_VECTOR_CLONES
 void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const Arrays& arrays) {
   if (p.ordination_count <= 0 || c.point_count <= 0) return;
   const CoordinateArray& coordinates = arrays.coordinates;

@@ -283,17 +283,23 @@ void append(RecordBuffer& record, const char* chars, std::size_t count) {
 
 void append_blank(RecordBuffer& record) { append(record, " ", 1); }
 
-// Places a formatted number. A number that takes the record past the limit
-// moves, sign lead and all, to a new record of its own after one blank.
-void place_number(const char* chars, int count) {
+// Places a number, formatted straight into the record. A number that takes
+// the record past the limit moves, sign lead and all, to a new record of its
+// own after one blank.
+template <typename Value>
+void place_number(Value value, int (*format)(Value, char*)) {
   Unit& unit = *statement_state().unit;
   RecordBuffer& record = record_buffer();
-  const std::size_t size = static_cast<std::size_t>(count);
   const std::size_t start = record.length;
-  append(record, chars, size);
+  if (start + item_buffer_size > record.capacity) reserve_record(start + item_buffer_size);
+  const auto size = static_cast<std::size_t>(format(value, record.data + start));
+  record.length = start + size;
+  record.position = record.length;
 
   const std::size_t limit = record_limit(unit);
   if (record.length > limit) {
+    char chars[item_buffer_size];
+    std::memcpy(chars, record.data + start, size);
     record.length = start;
     record.position = start;
     write_record(unit);
@@ -349,15 +355,9 @@ void put_item(std::string_view text) {
   writer.after_text = true;
 }
 
-void put_item(std::int32_t value) {
-  char chars[item_buffer_size];
-  place_number(chars, format_int32(value, chars));
-}
+void put_item(std::int32_t value) { place_number(value, &format_int32); }
 
-void put_item(float value) {
-  char chars[item_buffer_size];
-  place_number(chars, format_real32(value, chars));
-}
+void put_item(float value) { place_number(value, &format_real32); }
 
 void finish_write() {
   write_record(*statement_state().unit);

@@ -403,6 +403,47 @@ void read_record(Unit& unit) {
   }
 }
 
+namespace {
+
+// Writes one block, `fill` bytes from `bytes`, to the unit's file or console,
+// and settles the unit as every flush does: the first successful write cuts
+// an older, longer file; the block is dropped whatever happened.
+void write_unit_block(Unit& unit, const char* bytes, std::int32_t fill) {
+  bool written;
+  std::int32_t failure = 0;
+  errno = 0;
+  if (unit.is_console) {
+    written = console_hooks().write_text(bytes, static_cast<std::size_t>(fill), unit.stream) != 0;
+  } else {
+    written = write_block(unit.fd, bytes, static_cast<std::size_t>(fill));
+  }
+  if (!written) failure = last_system_error();
+  if (written && unit.truncate_pending) {
+    unit.truncate_pending = false;
+    const std::uint64_t end = static_cast<std::uint64_t>(unit.block_index) *
+                                  static_cast<std::uint64_t>(unit.capacity) +
+                              static_cast<std::uint64_t>(fill);
+    struct stat info {};
+    if (::fstat(unit.fd, &info) != 0) {
+      failure = last_system_error();
+    } else if (static_cast<std::uint64_t>(info.st_size) > end &&
+               ::ftruncate(unit.fd, static_cast<off_t>(end)) != 0) {
+      failure = last_system_error();
+    }
+  }
+  unit.fill = 0;
+  unit.position = 0;
+  unit.dirty = false;
+  unit.read_filled = false;
+  ++unit.block_index;
+  if (failure != 0) {
+    unit.last_error = failure;
+    report_error(failure);
+  }
+}
+
+}  // namespace
+
 void write_record(Unit& unit) {
   RecordBuffer& record = record_buffer();
   if (record.length > static_cast<std::size_t>(unit.record_length_limit)) {
@@ -416,6 +457,16 @@ void write_record(Unit& unit) {
   ++unit.record_count;
   while (remaining > 0) {
     if (unit.position == unit.capacity) flush_unit(unit);
+    if (unit.position == 0 && !unit.is_console &&
+        remaining >= static_cast<std::size_t>(unit.capacity)) {
+      // A whole block of a long record goes to the file straight from the
+      // record: the same bytes in the same block, without the copy.
+      unit.dirty = true;
+      write_unit_block(unit, bytes, unit.capacity);
+      bytes += unit.capacity;
+      remaining -= static_cast<std::size_t>(unit.capacity);
+      continue;
+    }
     const std::size_t room = static_cast<std::size_t>(unit.capacity - unit.position);
     const std::size_t n = remaining < room ? remaining : room;
     std::memcpy(unit.buffer + unit.position, bytes, n);
@@ -430,42 +481,7 @@ void write_record(Unit& unit) {
   record.position = 0;
 }
 
-void flush_unit(Unit& unit) {
-  bool written;
-  std::int32_t failure = 0;
-  errno = 0;
-  if (unit.is_console) {
-    written = console_hooks().write_text(unit.buffer, static_cast<std::size_t>(unit.fill),
-                                         unit.stream) != 0;
-  } else {
-    written = write_block(unit.fd, unit.buffer, static_cast<std::size_t>(unit.fill));
-  }
-  if (!written) failure = last_system_error();
-  if (written && unit.truncate_pending) {
-    // The first successful write cuts an older, longer file after the new data.
-    unit.truncate_pending = false;
-    const std::uint64_t end = static_cast<std::uint64_t>(unit.block_index) *
-                                  static_cast<std::uint64_t>(unit.capacity) +
-                              static_cast<std::uint64_t>(unit.fill);
-    struct stat info {};
-    if (::fstat(unit.fd, &info) != 0) {
-      failure = last_system_error();
-    } else if (static_cast<std::uint64_t>(info.st_size) > end &&
-               ::ftruncate(unit.fd, static_cast<off_t>(end)) != 0) {
-      failure = last_system_error();
-    }
-  }
-  // The block is dropped whatever happened, so that it is never written twice.
-  unit.fill = 0;
-  unit.position = 0;
-  unit.dirty = false;
-  unit.read_filled = false;
-  ++unit.block_index;
-  if (failure != 0) {
-    unit.last_error = failure;
-    report_error(failure);
-  }
-}
+void flush_unit(Unit& unit) { write_unit_block(unit, unit.buffer, unit.fill); }
 
 void close_all_units() {
   for (Unit* u = unit_table.head; u != nullptr; u = u->next) {

@@ -36,9 +36,7 @@ TEST(DistanceReport, NormalizingConstants) {
 std::vector<float> distances_of(RunArrays& run, bool normalized) {
   analysis::compute_pair_weights(run.parameters, run.counts, run.arrays);
   const auto& d = run.arrays.distances;
-  for (std::int32_t i = 1; i <= d.ordinations; ++i) {
-    analysis::compute_distance_row(i, run.arrays.pair_weights, d, run.counts.pair_count);
-  }
+  analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count);
   if (normalized) {
     const float constant = analysis::normalizing_constant(run.counts.pair_count);
     for (std::int32_t i = 1; i <= d.ordinations; ++i) analysis::normalize_distance_row(i, d, constant);

@@ -37,9 +37,7 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
       }
     }
     const auto& d = run.arrays.distances;
-    for (std::int32_t i = 1; i <= g.ordinations; ++i) {
-      analysis::compute_distance_row(i, run.arrays.pair_weights, d, run.counts.pair_count);
-    }
+    analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count);
     for (std::int32_t i = 1; i <= g.ordinations; ++i) {
       for (std::int32_t l = 1; l <= g.ordinations; ++l) {
         EXPECT_EQ(bits_of(d(i, l)), bits_of(expected.distances[static_cast<std::size_t>(i - 1)]
