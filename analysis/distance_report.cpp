@@ -45,6 +45,7 @@ void compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::
   for (std::int32_t i = 1; i <= n; ++i) {
     for (std::int32_t l = i; l <= n; ++l) d(l, i) = 0.0f;
   }
+  if (n < 2) return;  // the diagonal alone: nothing is summed
   for (std::int32_t p = 1; p <= pair_count; ++p) {
     const float* column = &w(1, p);
     for (std::int32_t i = 1; i < n; ++i) {
