@@ -3,6 +3,7 @@
 // weight vectors, the normalizing constant, and the distances divided by it.
 
 #include "analysis/ordination_data.h"
+#include "analysis/pair_weights.h"
 #include "analysis/run_parameters.h"
 
 namespace analysis {
@@ -10,18 +11,44 @@ namespace analysis {
 // 2 * sqrt(pair_count) in double precision, rounded once to 32 bits.
 [[nodiscard]] float normalizing_constant(std::int32_t pair_count);
 
-// Fills the distances between every two ordinations: the square root of the
-// sum over the pairs, in pair order, of the squared differences of their
-// weights, each difference and each square rounded to 32 bits. The diagonal
-// is 0 and never summed; the lower triangle is a copy of the upper one.
+// The distances are summed pair by pair, in pair order: for every two
+// ordinations i < l the running sum of the squared differences of their
+// weights, each difference and each square rounded to 32 bits, lies in the
+// lower triangle, d(l, i), which is contiguous for each i.
+
+// Sets every running sum to 0.
+void start_distance_sums(const DistanceMatrix& distances);
+
+// Adds one pair: `column` holds that pair's weights of ordinations 1 to n.
+inline void add_to_distance_sums(const float* column, const DistanceMatrix& d) {
+  const std::int32_t n = d.ordinations;
+  for (std::int32_t i = 1; i < n; ++i) {
+    const double own = column[i - 1];
+    const float* others = column + i;
+    float* sums = &d(i + 1, i);
+    const auto count = static_cast<std::size_t>(n - i);
+    for (std::size_t l = 0; l < count; ++l) {
+      const float difference = static_cast<float>(own - static_cast<double>(others[l]));
+      sums[l] = static_cast<float>(static_cast<double>(square_real(difference)) +
+                                   static_cast<double>(sums[l]));
+    }
+  }
+}
+
+// Turns the sums into distances: the root of each, copied to both triangles;
+// the diagonal is 0 and never summed.
+void finish_distances(const DistanceMatrix& distances);
+
+// All three over a whole matrix of pair weights.
 void compute_distances(const PairWeightMatrix& pair_weights, const DistanceMatrix& distances,
                        std::int32_t pair_count);
 
 // Divides row i of the distances by the constant, in place.
 void normalize_distance_row(std::int32_t i, const DistanceMatrix& distances, float constant);
 
-// Computes and prints the whole report at the console.
+// Prints the whole report at the console, finishing the distances whose sums
+// compute_pair_weights gathered as it went.
 void write_distance_report(const RunParameters& parameters, const DerivedCounts& counts,
-                           const PairWeightMatrix& pair_weights, const DistanceMatrix& distances);
+                           const DistanceMatrix& distances);
 
 }  // namespace analysis

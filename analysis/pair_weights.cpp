@@ -1,5 +1,6 @@
 #include "analysis/pair_weights.h"
 
+#include "analysis/distance_report.h"
 #include "analysis/vector_clones.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
 // and the weights are stored contiguously.
 BIPLOT_VECTOR_CLONES
 void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const Arrays& arrays) {
+  start_distance_sums(arrays.distances);
   if (p.ordination_count <= 0 || c.point_count <= 0) return;
   const CoordinateArray& coordinates = arrays.coordinates;
   const SquaredLengths& lengths = arrays.squared_lengths;
@@ -68,6 +70,8 @@ void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const 
       factor[at] = p.weighting_option == 0 ? length / max : std::sqrt(length) / max;
     }
   }
+
+  const bool several = arrays.distances.ordinations >= 2;
 
   std::vector<float> dot(ordinations);
   const auto dimension_stride = ordinations * points;
@@ -105,6 +109,8 @@ void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const 
         out[i] = static_cast<float>(static_cast<double>(cosine) *
                                     (object_factor[i] + variable_factor[i]) / 2.0);
       }
+      // While the pair's weights are at hand, they go into the distances.
+      if (several) add_to_distance_sums(out, arrays.distances);
     }
   }
 }

@@ -29,7 +29,8 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
                             const SquaredLengths& squared_lengths, const RunParameters& parameters,
                             const DerivedCounts& counts);
 
-// Fills pair_weights for every ordination. Cannot fail.
+// Fills pair_weights for every ordination, and gathers the distance sums
+// pair by pair as the weights come (see distance_report.h). Cannot fail.
 void compute_pair_weights(const RunParameters& parameters, const DerivedCounts& counts,
                           const Arrays& arrays);
 

@@ -273,12 +273,12 @@ std::size_t record_limit(const Unit& unit) {
 }
 
 // Appends `count` characters at the end of the record, growing it if needed.
+// The writer only ever appends: its position is the record's length.
 void append(RecordBuffer& record, const char* chars, std::size_t count) {
   const std::size_t needed = record.length + count;
   if (needed > record.capacity) reserve_record(needed);
   std::memcpy(record.data + record.length, chars, count);
   record.length = needed;
-  record.position = needed;
 }
 
 void append_blank(RecordBuffer& record) { append(record, " ", 1); }
@@ -288,20 +288,18 @@ void append_blank(RecordBuffer& record) { append(record, " ", 1); }
 // own after one blank.
 template <typename Value>
 void place_number(Value value, int (*format)(Value, char*)) {
-  Unit& unit = *statement_state().unit;
-  RecordBuffer& record = record_buffer();
+  Unit& unit = *writer.unit;
+  RecordBuffer& record = *writer.record;
   const std::size_t start = record.length;
   if (start + item_buffer_size > record.capacity) reserve_record(start + item_buffer_size);
   const auto size = static_cast<std::size_t>(format(value, record.data + start));
   record.length = start + size;
-  record.position = record.length;
 
-  const std::size_t limit = record_limit(unit);
+  const std::size_t limit = writer.limit;
   if (record.length > limit) {
     char chars[item_buffer_size];
     std::memcpy(chars, record.data + start, size);
     record.length = start;
-    record.position = start;
     write_record(unit);
     append_blank(record);
     if (1 + size > limit) report_error(error_record_too_long);
@@ -318,6 +316,9 @@ void start_write(UnitDesignation unit) {
   Unit& found = find_unit(unit, Direction::write);
   statement_state().unit = &found;
   RecordBuffer& record = record_buffer();
+  writer.unit = &found;
+  writer.record = &record;
+  writer.limit = record_limit(found);
   record.length = 0;
   record.position = 0;
   append_blank(record);
@@ -325,9 +326,9 @@ void start_write(UnitDesignation unit) {
 }
 
 void put_item(std::string_view text) {
-  Unit& unit = *statement_state().unit;
-  RecordBuffer& record = record_buffer();
-  const std::size_t limit = record_limit(unit);
+  Unit& unit = *writer.unit;
+  RecordBuffer& record = *writer.record;
+  const std::size_t limit = writer.limit;
 
   if (!writer.after_text) {
     // A record with no room left for the blank and one character is written
@@ -360,7 +361,7 @@ void put_item(std::int32_t value) { place_number(value, &format_int32); }
 void put_item(float value) { place_number(value, &format_real32); }
 
 void finish_write() {
-  write_record(*statement_state().unit);
+  write_record(*writer.unit);
   end_statement();
 }
 

@@ -36,14 +36,21 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
         ASSERT_EQ(bits_of(weights[p]), bits_of(reference[p])) << "ordination " << i << " pair " << p + 1;
       }
     }
+    // The sums gathered while the weights were computed, and the same
+    // distances computed afresh from the finished weights.
     const auto& d = run.arrays.distances;
-    analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count);
-    for (std::int32_t i = 1; i <= g.ordinations; ++i) {
-      for (std::int32_t l = 1; l <= g.ordinations; ++l) {
-        EXPECT_EQ(bits_of(d(i, l)), bits_of(expected.distances[static_cast<std::size_t>(i - 1)]
-                                                               [static_cast<std::size_t>(l - 1)]));
+    const auto expect_reference_distances = [&] {
+      for (std::int32_t i = 1; i <= g.ordinations; ++i) {
+        for (std::int32_t l = 1; l <= g.ordinations; ++l) {
+          EXPECT_EQ(bits_of(d(i, l)), bits_of(expected.distances[static_cast<std::size_t>(i - 1)]
+                                                                 [static_cast<std::size_t>(l - 1)]));
+        }
       }
-    }
+    };
+    analysis::finish_distances(d);
+    expect_reference_distances();
+    analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count);
+    expect_reference_distances();
   }
 }
 
