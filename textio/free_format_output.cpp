@@ -283,6 +283,20 @@ void append(RecordBuffer& record, const char* chars, std::size_t count) {
 
 void append_blank(RecordBuffer& record) { append(record, " ", 1); }
 
+// A long record on a file moves to its unit in parts as it grows, so that
+// the RecordBuffer stays small and in cache; its bytes reach the file in the
+// same blocks as a whole record would.
+constexpr std::size_t part_length = 65536;
+
+// The length of the record so far: the parts already moved and the rest.
+std::size_t record_length(const RecordBuffer& record) { return writer.moved + record.length; }
+
+// Ends the record: the rest of it goes to the unit with the line end.
+void end_record(Unit& unit) {
+  write_record(unit);
+  writer.moved = 0;
+}
+
 // Places a number, formatted straight into the record. A number that takes
 // the record past the limit moves, sign lead and all, to a new record of its
 // own after one blank.
@@ -296,14 +310,18 @@ void place_number(Value value, int (*format)(Value, char*)) {
   record.length = start + size;
 
   const std::size_t limit = writer.limit;
-  if (record.length > limit) {
+  if (record_length(record) > limit) {
     char chars[item_buffer_size];
     std::memcpy(chars, record.data + start, size);
     record.length = start;
-    write_record(unit);
+    end_record(unit);
     append_blank(record);
     if (1 + size > limit) report_error(error_record_too_long);
     append(record, chars, size);
+  }
+  if (record.length >= part_length && !unit.is_console) {
+    writer.moved += record.length;
+    write_record_part(unit);
   }
   writer.after_text = false;
 }
@@ -319,6 +337,7 @@ void start_write(UnitDesignation unit) {
   writer.unit = &found;
   writer.record = &record;
   writer.limit = record_limit(found);
+  writer.moved = 0;
   record.length = 0;
   record.position = 0;
   append_blank(record);
@@ -333,7 +352,7 @@ void put_item(std::string_view text) {
   if (!writer.after_text) {
     // A record with no room left for the blank and one character is written
     // first, and the blank opens the next record.
-    if (record.length + 1 >= limit) write_record(unit);
+    if (record_length(record) + 1 >= limit) end_record(unit);
     append_blank(record);
   }
 
@@ -343,13 +362,14 @@ void put_item(std::string_view text) {
   const char* chars = text.data();
   std::size_t left = text.size();
   while (left > 0) {
-    const std::size_t room = limit > record.length ? limit - record.length : 0;
+    const std::size_t length = record_length(record);
+    const std::size_t room = limit > length ? limit - length : 0;
     const std::size_t chunk = room == 0 ? 1 : (left < room ? left : room);
     append(record, chars, chunk);
     chars += chunk;
     left -= chunk;
-    if (record.length >= limit) {
-      write_record(unit);
+    if (record_length(record) >= limit) {
+      end_record(unit);
       append_blank(record);
     }
   }
@@ -361,7 +381,7 @@ void put_item(std::int32_t value) { place_number(value, &format_int32); }
 void put_item(float value) { place_number(value, &format_real32); }
 
 void finish_write() {
-  write_record(*writer.unit);
+  end_record(*writer.unit);
   end_statement();
 }
 

@@ -36,6 +36,7 @@ struct FreeFormatWriter {
   Unit* unit = nullptr;            // the statement's unit, found by start_write
   RecordBuffer* record = nullptr;  // the statement's record
   std::size_t limit = 0;           // the unit's maximum record length
+  std::size_t moved = 0;           // characters of a long record already given to its unit
 };
 
 // One output statement: start_write, put_item once per item, finish_write.

@@ -444,23 +444,17 @@ void write_unit_block(Unit& unit, const char* bytes, std::int32_t fill) {
 
 }  // namespace
 
-void write_record(Unit& unit) {
-  RecordBuffer& record = record_buffer();
-  if (record.length > static_cast<std::size_t>(unit.record_length_limit)) {
-    report_error(error_record_too_long);
-  }
-  reserve_record(record.length + 2);
-  record.data[record.length] = '\r';
-  record.data[record.length + 1] = '\n';
-  const char* bytes = record.data;
-  std::size_t remaining = record.length + 2;
-  ++unit.record_count;
+namespace {
+
+// Moves bytes of a record into the unit's block buffer, flushing it whenever
+// it is full and bytes remain. A whole block of a long record goes to the
+// file straight from the record: the same bytes in the same block, without
+// the copy.
+void move_into_unit(Unit& unit, const char* bytes, std::size_t remaining) {
   while (remaining > 0) {
     if (unit.position == unit.capacity) flush_unit(unit);
     if (unit.position == 0 && !unit.is_console &&
         remaining >= static_cast<std::size_t>(unit.capacity)) {
-      // A whole block of a long record goes to the file straight from the
-      // record: the same bytes in the same block, without the copy.
       unit.dirty = true;
       write_unit_block(unit, bytes, unit.capacity);
       bytes += unit.capacity;
@@ -476,7 +470,28 @@ void write_record(Unit& unit) {
     bytes += n;
     remaining -= n;
   }
+}
+
+}  // namespace
+
+void write_record(Unit& unit) {
+  RecordBuffer& record = record_buffer();
+  if (record.length > static_cast<std::size_t>(unit.record_length_limit)) {
+    report_error(error_record_too_long);
+  }
+  reserve_record(record.length + 2);
+  record.data[record.length] = '\r';
+  record.data[record.length + 1] = '\n';
+  ++unit.record_count;
+  move_into_unit(unit, record.data, record.length + 2);
   if (unit.flush_each_record) flush_unit(unit);
+  record.length = 0;
+  record.position = 0;
+}
+
+void write_record_part(Unit& unit) {
+  RecordBuffer& record = record_buffer();
+  move_into_unit(unit, record.data, record.length);
   record.length = 0;
   record.position = 0;
 }

@@ -124,6 +124,12 @@ void read_record(Unit& unit);
 // Appends CR LF to the RecordBuffer's record, moves it into the unit's block
 // buffer and empties the RecordBuffer.
 void write_record(Unit& unit);
+// Moves the RecordBuffer's characters into the unit as the first part of a
+// record still being written: no line end, no record counted. The record's
+// bytes reach the file in the same blocks as if it had been written whole;
+// the writer uses this for long records on files, so that a record of any
+// length needs no more than a small buffer.
+void write_record_part(Unit& unit);
 // Writes the block buffer's valid bytes to the file or to the console.
 void flush_unit(Unit& unit);
 // Flushes and closes every file unit (close failures ignored), releases

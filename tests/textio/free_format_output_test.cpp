@@ -525,6 +525,44 @@ TEST(FreeFormatOutputLimit, RecordsAreCutAtTheLimit) {
   }
 }
 
+// Records far longer than the record buffer's first size move to a file in
+// parts as they grow; the limit still counts the whole record.
+TEST(FreeFormatOutputLimit, LongRecordsCountEveryPartTowardsTheLimit) {
+  const std::string number = "  123456";
+  const auto repeated = [&](int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += number;
+    return s;
+  };
+  const std::vector<Item> numbers(10000, Item{123456});
+  std::vector<Item> numbers_then_text = numbers;
+  numbers_then_text.emplace_back(std::string_view("X"));
+  const struct {
+    const char* name;
+    std::int32_t limit;
+    std::vector<Item> items;
+    std::string written;
+  } cases[] = {
+      {"no limit reached", 2147483647, numbers, " " + repeated(10000) + "\r\n"},
+      {"a number crosses the limit", 1 + 8 * 9000 + 4, numbers,
+       " " + repeated(9000) + "\r\n " + repeated(1000) + "\r\n"},
+      {"a full record before a text's blank", 1 + 8 * 10000, numbers_then_text,
+       " " + repeated(10000) + "\r\n X\r\n"},
+  };
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    testsupport::FakeConsole console;
+    textio::open_unit(2, "Q.TXT", 5);
+    textio::lookup_unit(2)->record_length_limit = c.limit;
+    write_statement(textio::unit_number(2), c.items);
+    textio::close_unit(2);
+    EXPECT_TRUE(dir.read_file("Q.TXT") == c.written);
+    EXPECT_LE(textio::record_buffer().capacity, 2u * 65536u) << "the record buffer stays small";
+  }
+}
+
 // Runs `body`, which must end the run; returns the report on standard error.
 template <typename Body>
 std::string run_time_error_report(testsupport::FakeConsole& console, Body body) {
