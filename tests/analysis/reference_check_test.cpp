@@ -17,14 +17,8 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
   for (const std::int32_t option : {0, 1, 2}) {
     SCOPED_TRACE(option);
     const GeneratedRun g = generate_run(4, 5, 40, 30, option, 77u + static_cast<std::uint32_t>(option));
-    Biplots points;
-    for (const auto& ordination : g.texts) {
-      points.emplace_back();
-      for (const auto& point : ordination) {
-        points.back().emplace_back();
-        for (const auto& text : point) points.back().back().push_back(*textio::parse_real32(text));
-      }
-    }
+    const auto points =
+        read_coordinates(g, [](const std::string& text) { return *textio::parse_real32(text); });
     const ReferenceResult expected = reference_analysis(points, g.objects, option);
     RunArrays run({g.dimensions, g.ordinations, g.objects, g.variables, option}, points);
     analysis::compute_pair_weights(run.parameters, run.counts, run.arrays);

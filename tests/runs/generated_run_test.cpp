@@ -25,14 +25,8 @@ TEST(GeneratedRun, FileAndReportMatchTheFormulas) {
   for (const std::int32_t option : {0, 1, 2}) {
     SCOPED_TRACE(option);
     const GeneratedRun g = generate_run(4, 5, 40, 30, option, 2024u + static_cast<std::uint32_t>(option));
-    std::vector<std::vector<std::vector<float>>> coordinates;
-    for (const auto& ordination : g.texts) {
-      coordinates.emplace_back();
-      for (const auto& point : ordination) {
-        coordinates.back().emplace_back();
-        for (const auto& text : point) coordinates.back().back().push_back(*textio::parse_real32(text));
-      }
-    }
+    const auto coordinates =
+        read_coordinates(g, [](const std::string& text) { return *textio::parse_real32(text); });
     const ReferenceResult expected = reference_analysis(coordinates, g.objects, option);
 
     std::string q = " gen.dat                  \r\n ";

@@ -48,6 +48,21 @@ inline GeneratedRun generate_run(std::int32_t dimensions, std::int32_t ordinatio
   return run;
 }
 
+// The generated texts read as the program reads them; `parse` is the
+// reader's conversion of one text.
+template <typename Parse>
+std::vector<std::vector<std::vector<float>>> read_coordinates(const GeneratedRun& run, Parse parse) {
+  std::vector<std::vector<std::vector<float>>> coordinates;
+  for (const auto& ordination : run.texts) {
+    coordinates.emplace_back();
+    for (const auto& point : ordination) {
+      coordinates.back().emplace_back();
+      for (const auto& text : point) coordinates.back().back().push_back(parse(text));
+    }
+  }
+  return coordinates;
+}
+
 struct ReferenceResult {
   std::vector<std::vector<float>> weights;    // [ordination][pair]
   std::vector<std::vector<float>> distances;  // [row][column], normalized separately

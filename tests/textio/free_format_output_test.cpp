@@ -503,6 +503,23 @@ const std::vector<LimitCase>& limit_cases() {
   return cases;
 }
 
+// What a statement writes into a file whose unit has the given limit, and
+// how large the record buffer had to grow for it.
+struct Written {
+  std::string bytes;
+  std::size_t record_capacity;
+};
+
+Written in_file_with_limit(std::int32_t limit, const std::vector<Item>& items) {
+  testsupport::TempDir dir;
+  testsupport::FakeConsole console;
+  textio::open_unit(2, "Q.TXT", 5);
+  textio::lookup_unit(2)->record_length_limit = limit;
+  write_statement(textio::unit_number(2), items);
+  textio::close_unit(2);
+  return {dir.read_file("Q.TXT"), textio::record_buffer().capacity};
+}
+
 TEST(FreeFormatOutputLimit, RecordsAreCutAtTheLimit) {
   for (const LimitCase& c : limit_cases()) {
     SCOPED_TRACE(c.name);
@@ -513,15 +530,7 @@ TEST(FreeFormatOutputLimit, RecordsAreCutAtTheLimit) {
       write_statement(textio::console_unit, c.items);
       EXPECT_EQ(console.out, c.written);
     }
-    {
-      testsupport::TempDir dir;
-      testsupport::FakeConsole console;
-      textio::open_unit(2, "Q.TXT", 5);
-      textio::lookup_unit(2)->record_length_limit = c.limit;
-      write_statement(textio::unit_number(2), c.items);
-      textio::close_unit(2);
-      EXPECT_EQ(dir.read_file("Q.TXT"), c.written);
-    }
+    EXPECT_EQ(in_file_with_limit(c.limit, c.items).bytes, c.written);
   }
 }
 
@@ -552,14 +561,9 @@ TEST(FreeFormatOutputLimit, LongRecordsCountEveryPartTowardsTheLimit) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::TempDir dir;
-    testsupport::FakeConsole console;
-    textio::open_unit(2, "Q.TXT", 5);
-    textio::lookup_unit(2)->record_length_limit = c.limit;
-    write_statement(textio::unit_number(2), c.items);
-    textio::close_unit(2);
-    EXPECT_TRUE(dir.read_file("Q.TXT") == c.written);
-    EXPECT_LE(textio::record_buffer().capacity, 2u * 65536u) << "the record buffer stays small";
+    const Written written = in_file_with_limit(c.limit, c.items);
+    EXPECT_TRUE(written.bytes == c.written);
+    EXPECT_LE(written.record_capacity, 2u * 65536u) << "the record buffer stays small";
   }
 }
 
