@@ -83,50 +83,24 @@ constexpr std::uint32_t powers_of_ten_u32[] = {1,         10,         100,     1
                                                10000,     100000,     1000000, 10000000,
                                                100000000, 1000000000};
 
-// n / 10^k for n below 2^27 (every eight-digit value) by one multiplication:
-// with s = 27 + ceil(log2 10^k) and M = ceil(2^s / 10^k) the quotient is
-// exact, and n * M stays below 2^55.
-struct Reciprocal {
-  std::uint64_t multiplier;
-  int shift;
-};
+// round_digits on the integer form, at a position p in 1..8 (0: none):
+// adding 5 at digit p rounds half up, and the digits before p come out as
+// round_digits leaves them; those from p on are never shown. The sum reaches
+// 10^8 exactly when the carry leaves d1, and then the digits are 1 followed
+// by zeros.
+constexpr std::uint32_t half_at[9] = {0,    50000000, 5000000, 500000, 50000,
+                                      5000, 500,      50,      5};
+constexpr std::uint32_t carry_limit = 100000000u;
 
-constexpr Reciprocal reciprocal_of(std::uint32_t divisor) {
-  int log2 = 0;
-  while ((std::uint64_t{1} << log2) < divisor) ++log2;
-  const int shift = 27 + log2;
-  const std::uint64_t power = std::uint64_t{1} << shift;
-  return {(power + divisor - 1) / divisor, shift};
-}
-
-constexpr Reciprocal reciprocals[] = {
-    reciprocal_of(1),      reciprocal_of(10),      reciprocal_of(100),
-    reciprocal_of(1000),   reciprocal_of(10000),   reciprocal_of(100000),
-    reciprocal_of(1000000), reciprocal_of(10000000), reciprocal_of(100000000)};
-
-std::uint32_t divide_by_power(std::uint32_t n, int k) {
-  return static_cast<std::uint32_t>((n * reciprocals[k].multiplier) >> reciprocals[k].shift);
-}
-
-// D as one integer d1d2...d8 with its exponent.
-struct Digits {
-  std::uint32_t digits;
-  std::int32_t exponent;
-};
-
-// round_digits on the integer form: half up on the digit at `position`, the
-// digits after it kept; a carry out of d1 leaves 1 followed by zeros there.
-// Written without branches: whether a digit rounds up is anyone's guess.
-Digits round_eight(Digits d, std::int32_t position) {
-  const std::int32_t p = position < 8 ? position : 8;
-  const std::uint32_t active = p > 0;
-  const int places = p > 0 ? 8 - p : 0;  // digits after position p
-  const std::uint32_t digit = divide_by_power(d.digits, places) % 10;
-  const std::uint32_t up = active & ((digit + 3) >> 3);  // digit >= 5
-  std::uint32_t digits = d.digits + up * (10 - digit) * powers_of_ten_u32[places];
-  const std::uint32_t carried = digits >= 100000000u;
-  digits -= carried * 90000000u;
-  return {digits, d.exponent + static_cast<std::int32_t>(carried)};
+// A value the compiler has to take as it comes: without it, it splits the
+// rest of format_real32 into copies for zero, for a carry, for each form,
+// and branches between them on the value's digits.
+template <typename T>
+T opaque(T value) {
+#if defined(__GNUC__)
+  __asm__("" : "+r"(value));
+#endif
+  return value;
 }
 
 // The eight digits of n < 10^8 as characters, d1 in the lowest byte: the two
@@ -150,10 +124,20 @@ void store_chars(char* out, std::uint64_t chars) {
   }
 }
 
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// "E", the exponent's sign and its two digits as four characters, the
+// lowest byte first, for exponents -64 to 63.
+struct ExponentChars {
+  std::uint32_t chars[128];
+  constexpr ExponentChars() : chars{} {
+    for (int x = -64; x < 64; ++x) {
+      const auto magnitude = static_cast<std::uint32_t>(x < 0 ? -x : x);
+      chars[x + 64] = std::uint32_t{'E'} | static_cast<std::uint32_t>(x < 0 ? '-' : '+') << 8 |
+                      (std::uint32_t{'0'} + magnitude / 10) << 16 |
+                      (std::uint32_t{'0'} + magnitude % 10) << 24;
+    }
+  }
+};
+constexpr ExponentChars exponent_chars;
 
 }  // namespace
 
@@ -193,7 +177,10 @@ DigitString round_digits(DigitString digits, std::int32_t position) {
 }
 
 // The bytes of `out` past the returned count are scratch: both forms are
-// assembled in fixed places and only the count says which one holds.
+// assembled in fixed places and only the count says which one holds. Apart
+// from the choice between dividing and multiplying by a power of ten, no
+// branch depends on the value: the candidates are formed and the right one
+// selected, so values with mixed digits and forms cost no mispredictions.
 int format_real32(float value, char* out) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   out[0] = ' ';
@@ -204,41 +191,69 @@ int format_real32(float value, char* out) {
     return 5;
   }
 
-  // D, the eight digits cut, as one integer; zero is 00000000 with e = 0
-  // (1.0 stands in for it, and its digits are dropped).
-  const bool zero = (bits << 1) == 0;
-  const Scaled scaled = scale(zero ? 1.0f : value);
-  const Digits d{zero ? 0 : eight_digits(scaled.x), zero ? 0 : scaled.exponent};
+  // The magnitude, 1.0 standing in for zero, brought into [1, 10) exactly as
+  // scale does it: one division by 10^q (q > 0) or one multiplication by
+  // 10^-q (x * 1 is x for q = 0), then the division by 10, always done and
+  // kept only when the first gave 10 or more.
+  const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+  const std::uint32_t zero = opaque(static_cast<std::uint32_t>(magnitude == 0));
+  const std::uint32_t nonzero_mask = zero - 1;
+  const double widened =
+      static_cast<double>(std::bit_cast<float>((magnitude & nonzero_mask) | (0x3F800000u & ~nonzero_mask)));
+  const std::int32_t binary_exponent =
+      static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(widened) >> 52) - 1023;
+  const std::int32_t q = (binary_exponent * 19728) >> 16;
+  const double* powers = power_table().powers;
+  // A branch: values below 10 (all pair weights) always take the same way,
+  // and a division done for every value costs more than the branch.
+  const double first = q > 0 ? widened / powers[q] : widened * powers[q < 0 ? -q : 0];
+  const double tenth = first / 10.0;
+  const bool above = first >= 10.0;
+  const std::uint64_t above_mask = 0 - static_cast<std::uint64_t>(above);
+  const double x = std::bit_cast<double>((std::bit_cast<std::uint64_t>(tenth) & above_mask) |
+                                         (std::bit_cast<std::uint64_t>(first) & ~above_mask));
+
+  // D, the eight digits cut, and its exponent; zero is 00000000 with e = 0.
+  const std::uint32_t digits = eight_digits(x) & nonzero_mask;
+  const std::int32_t e = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(q + 1 + static_cast<std::int32_t>(above)) & nonzero_mask);
 
   // The first rounding, seven places after the point and at most seven
-  // significant digits, decides the form; only its exponent is used.
-  const std::int32_t r = round_eight(d, 8 + d.exponent).exponent;
-  const bool fixed = r >= 0 && r <= 6;
+  // significant digits (at 8 + e), decides the form; only its exponent r is
+  // used.
+  const std::int32_t below_eight = e & (e >> 31);               // min(e, 0)
+  const std::int32_t first_position = (8 + below_eight) & ~((8 + below_eight) >> 31);  // 0..8
+  const std::int32_t first_carry = digits + half_at[first_position] >= carry_limit;
+  const std::int32_t r = e + first_carry;
+  const std::int32_t fixed = opaque(0 - static_cast<std::int32_t>(static_cast<std::uint32_t>(r) <= 6));
   const std::int32_t f = 6 - r;  // places after the point in fixed form
 
   // The second rounding of the same D gives the digits: at f + 1 + e in
-  // fixed form, where a carry into a new integer digit keeps f and shows one
-  // digit more; at 8, seven significant digits, in exponent form.
-  const Digits rounded = round_eight(d, fixed ? f + 1 + d.exponent : 8);
-  const std::uint32_t digits = rounded.digits;
-  const std::int32_t k = rounded.exponent;
+  // fixed form, that is at 7 less the first carry; at 8, seven significant
+  // digits, in exponent form. A carry into a new integer digit keeps f and
+  // shows one digit more.
+  const std::uint32_t sum = digits + half_at[8 - ((1 + first_carry) & fixed)];
+  const std::uint32_t carried = opaque(static_cast<std::uint32_t>(sum >= carry_limit));
+  const std::uint32_t rounded = sum ^ ((sum ^ (carry_limit / 10)) & (0 - carried));
+  const std::int32_t k = e + static_cast<std::int32_t>(carried);
 
   // The digits with the point after the integer digits (none below 1, one
   // in exponent form), the eighth dropped.
-  const int integer_digits = fixed ? k : 1;
-  const std::uint64_t chars = digit_chars(digits);
+  const int integer_digits = 1 + ((k - 1) & fixed);
+  const std::uint64_t chars = digit_chars(rounded);
   const std::uint64_t below_point = (std::uint64_t{1} << (8 * integer_digits)) - 1;
   store_chars(out + 2, (chars & below_point) | (std::uint64_t{'.'} << (8 * integer_digits)) |
                            ((chars & ~below_point) << 8));
 
-  // Exponent form: "E", the sign, two digits.
-  const std::int32_t x = k - 1;
-  const std::uint32_t magnitude = static_cast<std::uint32_t>(x < 0 ? -x : x);
-  out[10] = 'E';
-  out[11] = x < 0 ? '-' : '+';
-  std::memcpy(out + 12, digit_pairs + 2 * magnitude, 2);
+  // Exponent form: "E", the sign, two digits; k - 1 lies in -45..39.
+  const std::uint32_t exponent = exponent_chars.chars[(k - 1 + 64) & 127];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out + 10, &exponent, 4);
+  } else {
+    for (int i = 0; i < 4; ++i) out[10 + i] = static_cast<char>(exponent >> (8 * i));
+  }
 
-  return fixed ? 3 + k + f : 14;
+  return 14 + ((3 + k + f - 14) & fixed);
 }
 
 int format_int32(std::int32_t value, char* out) {
