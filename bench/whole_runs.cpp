@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
     // The largest run: 20 ordinations x 2000 objects x 500 variables x 5
     // dimensions; smaller runs have fewer objects.
     const benchdata::Counts counts{5, 20, 2000 / divisor, 500, 0};
-    char pattern[] = "/tmp/biplot-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
+    std::string pattern = (std::filesystem::temp_directory_path() / "biplot-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
     const std::string folder = pattern;
     const std::string answers = benchdata::make_data(counts, 7, folder + "/bench.dat", "bench.dat");
     std::FILE* f = std::fopen((folder + "/answers.txt").c_str(), "wb");

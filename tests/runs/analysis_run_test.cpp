@@ -13,7 +13,7 @@ namespace {
 using testsupport::console_record;
 using testsupport::run_program;
 using testsupport::RunResult;
-using testsupport::RunSpec;
+using testsupport::RunSetup;
 
 const std::string example_data = "1 0\n0 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n";
 
@@ -57,10 +57,10 @@ std::string error_report(const std::string& heading, const std::string& message,
 
 RunResult run_with(const std::string& answers, const std::string& data,
                    const std::string& data_name = "BIPLOTS.DAT") {
-  RunSpec spec;
-  spec.files[data_name] = data;
-  spec.input = answers;
-  return run_program(spec);
+  RunSetup setup;
+  setup.files[data_name] = data;
+  setup.input = answers;
+  return run_program(setup);
 }
 
 TEST(AnalysisRun, TheTypicalRun) {
@@ -214,11 +214,11 @@ TEST(AnalysisRun, FailuresEndTheRunWithTheirReport) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    RunSpec spec;
-    spec.files["BIPLOTS.DAT"] = example_data;
-    spec.files["Q.TXT"] = "an older Q.TXT\n";
-    spec.input = c.answers;
-    const RunResult r = run_program(spec);
+    RunSetup setup;
+    setup.files["BIPLOTS.DAT"] = example_data;
+    setup.files["Q.TXT"] = "an older Q.TXT\n";
+    setup.input = c.answers;
+    const RunResult r = run_program(setup);
     EXPECT_EQ(r.out, c.expected_out);
     EXPECT_EQ(r.err, c.expected_err);
     EXPECT_EQ(r.exit_status, 255);
@@ -236,10 +236,10 @@ TEST(AnalysisRun, IllegalCharacterInACoordinate) {
 }
 
 TEST(AnalysisRun, AMissingDataFileIsCreatedEmptyAndEndsTheRun) {
-  RunSpec spec;
-  spec.files["Q.TXT"] = "kept\n";
-  spec.input = "MISSING.DAT\n2\n2\n2\n2\n0\n";
-  const RunResult r = run_program(spec);
+  RunSetup setup;
+  setup.files["Q.TXT"] = "kept\n";
+  setup.input = "MISSING.DAT\n2\n2\n2\n2\n0\n";
+  const RunResult r = run_program(setup);
   EXPECT_EQ(r.out, all_prompts());
   EXPECT_EQ(r.err, error_report("FORTRAN Runtime Error:", "Attempt to read past end of file",
                                 "READ(UNIT=1"));
@@ -249,11 +249,11 @@ TEST(AnalysisRun, AMissingDataFileIsCreatedEmptyAndEndsTheRun) {
 }
 
 TEST(AnalysisRun, AnOlderLongerQTxtIsCutToTheNewContents) {
-  RunSpec spec;
-  spec.files["BIPLOTS.DAT"] = example_data;
-  spec.files["Q.TXT"] = std::string(20000, 'x') + "\n";
-  spec.input = "BIPLOTS.DAT\n2\n2\n2\n2\n0\n";
-  const RunResult r = run_program(spec);
+  RunSetup setup;
+  setup.files["BIPLOTS.DAT"] = example_data;
+  setup.files["Q.TXT"] = std::string(20000, 'x') + "\n";
+  setup.input = "BIPLOTS.DAT\n2\n2\n2\n2\n0\n";
+  const RunResult r = run_program(setup);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.files.at("Q.TXT"), crlf({" BIPLOTS.DAT              ", "   2  4",
                                        "   .375000  .116673  .800000  .381838",

@@ -17,7 +17,7 @@ namespace {
 
 using testsupport::run_program;
 using testsupport::RunResult;
-using testsupport::RunSpec;
+using testsupport::RunSetup;
 
 const std::string example_data = "1 0\n0 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n";
 const std::string example_answers = "BIPLOTS.DAT\n2\n2\n2\n2\n0\n";
@@ -43,11 +43,11 @@ void expect_sound_ending(const RunResult& r) {
   EXPECT_EQ(lines, 3u) << r.err;
 }
 
-RunSpec example_spec() {
-  RunSpec spec;
-  spec.files["BIPLOTS.DAT"] = example_data;
-  spec.input = example_answers;
-  return spec;
+RunSetup example_spec() {
+  RunSetup setup;
+  setup.files["BIPLOTS.DAT"] = example_data;
+  setup.input = example_answers;
+  return setup;
 }
 
 std::string example_prompts_only() {
@@ -62,9 +62,9 @@ std::string example_prompts_only() {
 }
 
 TEST(FaultRun, QTxtOnAFullDevice) {
-  RunSpec spec = example_spec();
-  spec.setup_commands.push_back("ln -s /dev/full Q.TXT");
-  const RunResult r = run_program(spec);
+  RunSetup setup = example_spec();
+  setup.setup_commands.push_back("ln -s /dev/full Q.TXT");
+  const RunResult r = run_program(setup);
   EXPECT_EQ(r.err, system_error("No space left on device", "WRITE(UNIT=2"));
   EXPECT_EQ(r.out, example_prompts_only()) << "the report is not printed";
   EXPECT_EQ(r.files.at("BIPLOTS.DAT"), example_data);
@@ -80,14 +80,14 @@ TEST(FaultRun, StandardOutputThatCannotBeWritten) {
                {"a closed pipe", true, "Broken pipe"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    RunSpec spec = example_spec();
-    spec.files["Q.TXT"] = older_q;
+    RunSetup setup = example_spec();
+    setup.files["Q.TXT"] = older_q;
     if (c.closed_pipe) {
-      spec.stdout_closed_pipe = true;
+      setup.stdout_closed_pipe = true;
     } else {
-      spec.stdout_path = "/dev/full";
+      setup.stdout_path = "/dev/full";
     }
-    const RunResult r = run_program(spec);
+    const RunResult r = run_program(setup);
     EXPECT_EQ(r.err, system_error(c.message, "WRITE(UNIT=*"));
     EXPECT_EQ(r.files.at("Q.TXT"), older_q);
     EXPECT_EQ(r.files.at("BIPLOTS.DAT"), example_data);
@@ -108,11 +108,11 @@ TEST(FaultRun, DataFilesThatCannotBeOpened) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    RunSpec spec = example_spec();
-    spec.files["Q.TXT"] = older_q;
-    spec.setup_commands.push_back(c.setup);
-    spec.input = c.name + "\n2\n2\n2\n2\n0\n";
-    const RunResult r = run_program(spec);
+    RunSetup setup = example_spec();
+    setup.files["Q.TXT"] = older_q;
+    setup.setup_commands.push_back(c.setup);
+    setup.input = c.name + "\n2\n2\n2\n2\n0\n";
+    const RunResult r = run_program(setup);
     EXPECT_EQ(r.err, system_error(c.message, "OPEN(UNIT=1"));
     EXPECT_EQ(r.out, "  ENTER FILENAME FOR INPUT DATA\r\n");
     EXPECT_EQ(r.files.at("Q.TXT"), older_q);
@@ -122,16 +122,16 @@ TEST(FaultRun, DataFilesThatCannotBeOpened) {
 }
 
 TEST(FaultRun, ADataFileThatMayNotBeWritten) {
-  RunSpec spec = example_spec();
-  spec.files["Q.TXT"] = older_q;
-  spec.setup_commands.push_back("chmod 444 BIPLOTS.DAT");
+  RunSetup setup = example_spec();
+  setup.files["Q.TXT"] = older_q;
+  setup.setup_commands.push_back("chmod 444 BIPLOTS.DAT");
   if (geteuid() == 0) {
     // Root may write any file: run as an ordinary user instead.
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not available";
-    spec.command_prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    spec.setup_commands.push_back("chmod 777 .");
+    setup.command_prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    setup.setup_commands.push_back("chmod 777 .");
   }
-  const RunResult r = run_program(spec);
+  const RunResult r = run_program(setup);
   if (r.exit_status == 127 || r.exit_status == 126) GTEST_SKIP() << "the program cannot be run as another user here";
   EXPECT_EQ(r.err, system_error("Permission denied", "OPEN(UNIT=1"));
   EXPECT_EQ(r.files.at("BIPLOTS.DAT"), example_data);
@@ -143,11 +143,11 @@ TEST(FaultRun, TabSizesLargeAndOutOfRange) {
   const std::string data = "\t1\t0\n\t1\t0\n";
   for (const char* tab_size : {"1000000", "99999999999", "2147483648", "-5"}) {
     SCOPED_TRACE(tab_size);
-    RunSpec spec;
-    spec.files["d"] = data;
-    spec.input = "d\n2\n1\n1\n1\n0\n";
-    spec.tab_size = tab_size;
-    const RunResult r = run_program(spec);
+    RunSetup setup;
+    setup.files["d"] = data;
+    setup.input = "d\n2\n1\n1\n1\n0\n";
+    setup.tab_size = tab_size;
+    const RunResult r = run_program(setup);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.files.at("Q.TXT"), " d                        \r\n   1  1\r\n   1.00000\r\n");
     EXPECT_EQ(r.files.at("d"), data);
@@ -160,10 +160,10 @@ TEST(FaultRun, AHundredMegabyteLine) {
   line.reserve(100u << 20);
   while (line.size() < (100u << 20)) line += " 7";
   const std::string data = line + "\n1 0\n";
-  RunSpec spec;
-  spec.files["d"] = data;
-  spec.input = "d\n2\n1\n1\n1\n0\n";
-  const RunResult r = run_program(spec);
+  RunSetup setup;
+  setup.files["d"] = data;
+  setup.input = "d\n2\n1\n1\n1\n0\n";
+  const RunResult r = run_program(setup);
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.files.at("Q.TXT"), " d                        \r\n   1  1\r\n   1.00000\r\n");
   EXPECT_TRUE(r.files.at("d") == data);
@@ -174,12 +174,12 @@ TEST(FaultRun, AllocationRefusedUnderAMemoryLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
 #else
-  RunSpec spec = example_spec();
-  spec.files["Q.TXT"] = older_q;
+  RunSetup setup = example_spec();
+  setup.files["Q.TXT"] = older_q;
   // 10 ordinations x 1000000 points x 50 dimensions: 2e9 bytes of coordinates.
-  spec.input = "BIPLOTS.DAT\n50\n10\n1000000\n0\n0\n";
-  spec.command_prefix = {"/bin/sh", "-c", "ulimit -v 400000; exec \"$0\""};
-  const RunResult r = run_program(spec);
+  setup.input = "BIPLOTS.DAT\n50\n10\n1000000\n0\n0\n";
+  setup.command_prefix = {"/bin/sh", "-c", "ulimit -v 400000; exec \"$0\""};
+  const RunResult r = run_program(setup);
   EXPECT_EQ(r.err, "? FORTRAN Runtime Error:\n? Buffer allocation failed\n? REWIND(UNIT=*,...\n");
   EXPECT_EQ(r.out, example_prompts_only());
   EXPECT_EQ(r.files.at("Q.TXT"), older_q);
@@ -193,8 +193,8 @@ class SmallFileSystem : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-    char pattern[] = "/tmp/biplot-small-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) GTEST_SKIP() << "no temporary directory";
+    std::string pattern = (std::filesystem::temp_directory_path() / "biplot-small-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no temporary directory";
     dir_ = pattern;
     if (mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") != 0) {
       std::filesystem::remove(dir_);
@@ -226,17 +226,17 @@ std::string large_data() {
 TEST_F(SmallFileSystem, RecordsWrittenBeforeTheDiskFillsAreKept) {
   const std::string data = large_data();
   const std::string answers = "d\n2\n2\n100\n50\n0\n";
-  RunSpec normal;
+  RunSetup normal;
   normal.files["d"] = data;
   normal.input = answers;
   const std::string full_q = run_program(normal).files.at("Q.TXT");
   ASSERT_GT(full_q.size(), 64u * 1024u);
 
   put("d", data);
-  RunSpec spec;
-  spec.working_dir = dir_;
-  spec.input = answers;
-  const RunResult r = run_program(spec);
+  RunSetup setup;
+  setup.working_dir = dir_;
+  setup.input = answers;
+  const RunResult r = run_program(setup);
   EXPECT_EQ(r.err, system_error("No space left on device", "WRITE(UNIT=2"));
   const std::string& q = r.files.at("Q.TXT");
   EXPECT_GE(q.size(), 6u * 8192u);
@@ -247,11 +247,11 @@ TEST_F(SmallFileSystem, RecordsWrittenBeforeTheDiskFillsAreKept) {
 
 TEST_F(SmallFileSystem, AFullDiskWhenQTxtIsClosed) {
   put("BIPLOTS.DAT", example_data);
-  RunSpec spec;
-  spec.working_dir = dir_;
-  spec.input = example_answers;
-  spec.setup_commands.push_back("dd if=/dev/zero of=filler bs=4096 2>/dev/null || true");
-  const RunResult r = run_program(spec);
+  RunSetup setup;
+  setup.working_dir = dir_;
+  setup.input = example_answers;
+  setup.setup_commands.push_back("dd if=/dev/zero of=filler bs=4096 2>/dev/null || true");
+  const RunResult r = run_program(setup);
   EXPECT_EQ(r.err, system_error("No space left on device", "CLOSE(UNIT=2"));
   EXPECT_EQ(r.out, example_prompts_only());
   EXPECT_EQ(r.files.at("BIPLOTS.DAT"), example_data);

@@ -56,10 +56,10 @@ TEST(GeneratedRun, FileAndReportMatchTheFormulas) {
     }
     report += " \r\n";
 
-    RunSpec spec;
-    spec.files["gen.dat"] = g.data;
-    spec.input = "gen.dat\n4\n5\n40\n30\n" + std::to_string(option) + "\n";
-    const RunResult r = run_program(spec);
+    RunSetup setup;
+    setup.files["gen.dat"] = g.data;
+    setup.input = "gen.dat\n4\n5\n40\n30\n" + std::to_string(option) + "\n";
+    const RunResult r = run_program(setup);
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.files.at("Q.TXT"), q);
     const std::size_t report_start = r.out.find(" \r\n  EUCLIDEAN");

@@ -20,7 +20,7 @@ namespace {
 using testsupport::read_whole_file;
 using testsupport::run_program;
 using testsupport::RunResult;
-using testsupport::RunSpec;
+using testsupport::RunSetup;
 
 using Lines = std::vector<std::string>;
 
@@ -88,11 +88,11 @@ Lines terminal(const RunResult& r, const Lines& answers) {
   return out;
 }
 
-RunSpec spec_with(const std::map<std::string, std::string>& files, const std::string& input) {
-  RunSpec spec;
-  spec.files = files;
-  spec.input = input;
-  return spec;
+RunSetup spec_with(const std::map<std::string, std::string>& files, const std::string& input) {
+  RunSetup setup;
+  setup.files = files;
+  setup.input = input;
+  return setup;
 }
 
 struct ShownCase {

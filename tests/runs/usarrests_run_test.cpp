@@ -19,7 +19,7 @@ namespace {
 using testsupport::read_whole_file;
 using testsupport::run_program;
 using testsupport::RunResult;
-using testsupport::RunSpec;
+using testsupport::RunSetup;
 
 constexpr int ordinations = 4;
 constexpr int pairs = 200;  // 50 objects x 4 variables
@@ -98,10 +98,10 @@ struct ExampleRun {
 };
 
 ExampleRun run_example(const std::string& answers_file) {
-  RunSpec spec;
-  spec.files["usarrests.dat"] = example_file("usarrests.dat");
-  spec.input = example_file(answers_file);
-  ExampleRun run{run_program(spec), {}, {}};
+  RunSetup setup;
+  setup.files["usarrests.dat"] = example_file("usarrests.dat");
+  setup.input = example_file(answers_file);
+  ExampleRun run{run_program(setup), {}, {}};
   run.console = crlf_records(run.result.out);
   if (run.result.files.count("Q.TXT") != 0) run.q = crlf_records(run.result.files.at("Q.TXT"));
   return run;

@@ -70,8 +70,8 @@ void FakeConsole::set_input(std::string bytes) {
 }
 
 TempDir::TempDir() {
-  char pattern[] = "/tmp/biplot-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
+  std::string pattern = (std::filesystem::temp_directory_path() / "biplot-test-XXXXXX").string();
+  const char* made = mkdtemp(pattern.data());
   if (made == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = made;
   previous_cwd_ = std::filesystem::current_path().string();

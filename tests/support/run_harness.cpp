@@ -35,29 +35,29 @@ void write_whole_file(const std::string& path, const std::string& bytes) {
 }
 
 std::string make_temp_dir(const char* prefix) {
-  std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
 
 }  // namespace
 
-RunResult run_program(const RunSpec& spec) {
-  const std::string work = spec.working_dir.value_or(make_temp_dir("biplot-run"));
+RunResult run_program(const RunSetup& setup) {
+  const std::string work = setup.working_dir.value_or(make_temp_dir("biplot-run"));
   const std::string streams = make_temp_dir("biplot-streams");
-  for (const auto& [name, bytes] : spec.files) write_whole_file(work + "/" + name, bytes);
-  for (const std::string& command : spec.setup_commands) {
+  for (const auto& [name, bytes] : setup.files) write_whole_file(work + "/" + name, bytes);
+  for (const std::string& command : setup.setup_commands) {
     const std::string line = "cd '" + work + "' && " + command;
     if (std::system(line.c_str()) != 0) throw std::runtime_error("setup failed: " + command);
   }
   const std::string in_path = streams + "/stdin";
-  const std::string out_path = spec.stdout_path.value_or(streams + "/stdout");
+  const std::string out_path = setup.stdout_path.value_or(streams + "/stdout");
   const std::string err_path = streams + "/stderr";
-  write_whole_file(in_path, spec.input);
+  write_whole_file(in_path, setup.input);
 
   std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LC_ALL=C"};
-  if (spec.tab_size) environment.push_back("TABSIZE=" + *spec.tab_size);
-  for (const std::string& entry : spec.extra_environment) environment.push_back(entry);
+  if (setup.tab_size) environment.push_back("TABSIZE=" + *setup.tab_size);
+  for (const std::string& entry : setup.extra_environment) environment.push_back(entry);
   // Sanitizer settings pass through, so that sanitized builds report alike.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
@@ -65,14 +65,14 @@ RunResult run_program(const RunSpec& spec) {
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::vector<std::string> arguments = spec.command_prefix;
-  arguments.push_back(spec.program.empty() ? program_path() : spec.program);
+  std::vector<std::string> arguments = setup.command_prefix;
+  arguments.push_back(setup.program.empty() ? program_path() : setup.program);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
   int pipe_ends[2] = {-1, -1};
-  if (spec.stdout_closed_pipe) {
+  if (setup.stdout_closed_pipe) {
     // The reading end is closed before the program starts: every write to
     // standard output then fails with a broken pipe.
     if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
@@ -84,7 +84,7 @@ RunResult run_program(const RunSpec& spec) {
   if (pid == 0) {
     if (chdir(work.c_str()) != 0) _exit(126);
     const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = spec.stdout_closed_pipe ? pipe_ends[1]
+    const int out = setup.stdout_closed_pipe ? pipe_ends[1]
                                             : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(126);
@@ -94,14 +94,14 @@ RunResult run_program(const RunSpec& spec) {
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  if (spec.stdout_closed_pipe) close(pipe_ends[1]);
+  if (setup.stdout_closed_pipe) close(pipe_ends[1]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
 
   RunResult result;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (!spec.stdout_path && !spec.stdout_closed_pipe) result.out = read_whole_file(out_path);
+  if (!setup.stdout_path && !setup.stdout_closed_pipe) result.out = read_whole_file(out_path);
   result.err = read_whole_file(err_path);
   for (const auto& entry : fs::directory_iterator(work)) {
     if (entry.is_regular_file()) {
@@ -109,7 +109,7 @@ RunResult run_program(const RunSpec& spec) {
     }
   }
   std::error_code ignored;
-  if (!spec.working_dir) fs::remove_all(work, ignored);
+  if (!setup.working_dir) fs::remove_all(work, ignored);
   fs::remove_all(streams, ignored);
   return result;
 }

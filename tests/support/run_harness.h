@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-struct RunSpec {
+struct RunSetup {
   std::map<std::string, std::string> files;  // name -> bytes, put in the working directory
   std::string input;                         // standard input, as bytes
   std::optional<std::string> tab_size;       // TABSIZE; unset when empty optional
@@ -30,7 +30,7 @@ struct RunResult {
   std::map<std::string, std::string> files;  // every regular file afterwards
 };
 
-RunResult run_program(const RunSpec& spec);
+RunResult run_program(const RunSetup& setup);
 
 // The built program's path.
 std::string program_path();
