@@ -20,17 +20,24 @@ namespace analysis {
 void start_distance_sums(const DistanceMatrix& distances);
 
 // Adds one pair: `column` holds that pair's weights of ordinations 1 to n.
+//
+// Each step here is one operation on two 32-bit values whose result is
+// rounded to 32 bits: the difference, its square, the sum. Done in double and
+// rounded to float, or done in float, such an operation gives the same bits,
+// NaNs and infinities included: double carries more than twice float's
+// precision plus two bits, so rounding first to double and then to float
+// always lands where rounding once to float does. The float form is used, as
+// it runs twice as many lanes at once.
 inline void add_to_distance_sums(const float* column, const DistanceMatrix& d) {
   const std::int32_t n = d.ordinations;
   for (std::int32_t i = 1; i < n; ++i) {
-    const double own = column[i - 1];
+    const float own = column[i - 1];
     const float* others = column + i;
     float* sums = &d(i + 1, i);
     const auto count = static_cast<std::size_t>(n - i);
     for (std::size_t l = 0; l < count; ++l) {
-      const float difference = static_cast<float>(own - static_cast<double>(others[l]));
-      sums[l] = static_cast<float>(static_cast<double>(square_real(difference)) +
-                                   static_cast<double>(sums[l]));
+      const float difference = own - others[l];
+      sums[l] = difference * difference + sums[l];
     }
   }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "analysis/analysis_fixture.h"
@@ -87,6 +89,45 @@ TEST(DistanceReport, TheLowerTriangleIsACopy) {
     for (int l = 0; l < 3; ++l) EXPECT_EQ(d[static_cast<std::size_t>(i + 3 * l)], d[static_cast<std::size_t>(l + 3 * i)]);
   }
   EXPECT_GT(d[1], 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The sums are gathered in float operations; each must give the bits of the
+// double operation rounded to 32 bits, for every kind of value.
+TEST(DistanceReport, FloatStepsGiveTheBitsOfDoubleSteps) {
+  std::uint32_t state = 12345;
+  auto random_float = [&state] {
+    state = state * 1664525u + 1013904223u;
+    std::uint32_t bits = state;
+    // Now and then a special value, an extreme or a near neighbour of 1.
+    switch ((state >> 28) & 7u) {
+      case 0: bits = 0x7F800000u | (state & 0x80000000u); break;  // infinity
+      case 1: bits = 0xFFFFFFFFu; break;                          // NaN, all bits set
+      case 2: bits &= 0x807FFFFFu; break;                         // subnormal or zero
+      case 3: bits = 0x3F800000u + (state & 0xFFu) - 0x80u; break;
+      default: break;
+    }
+    return std::bit_cast<float>(bits);
+  };
+  float column[2];
+  float sums[4];
+  const analysis::DistanceMatrix d{sums, 2};
+  for (int n = 0; n < 1000000; ++n) {
+    column[0] = random_float();
+    column[1] = random_float();
+    const float before = random_float();
+    sums[1] = before;  // d(2, 1)
+    analysis::add_to_distance_sums(column, d);
+    const float difference =
+        static_cast<float>(static_cast<double>(column[0]) - static_cast<double>(column[1]));
+    const float expected = static_cast<float>(
+        static_cast<double>(analysis::square_real(difference)) + static_cast<double>(before));
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(sums[1]), std::bit_cast<std::uint32_t>(expected))
+        << column[0] << " " << column[1] << " " << before;
+  }
 }
 
 }  // namespace
