@@ -29,12 +29,10 @@ void write_pair_weight_file(const char (&data_file_name)[data_file_name_length],
 
   for (std::int32_t i = 1; i <= p.ordination_count; ++i) {
     textio::start_write(unit);
-    // A row lies across the whole matrix, one weight in every column: the
-    // columns ahead are fetched while the weights at hand are written.
-    constexpr std::int32_t ahead = 32;
-    for (std::int32_t pair = 1; pair <= c.pair_count; ++pair) {
-      if (pair + ahead <= c.pair_count) __builtin_prefetch(&pair_weights(i, pair + ahead));
-      textio::put_item(pair_weights(i, pair));
+    // A row lies across the whole matrix: one weight in every column.
+    if (c.pair_count > 0) {
+      textio::put_items(&pair_weights(i, 1), static_cast<std::size_t>(c.pair_count),
+                        static_cast<std::size_t>(pair_weights.ordinations));
     }
     textio::finish_write();
   }

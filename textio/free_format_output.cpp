@@ -395,6 +395,16 @@ void put_item(std::int32_t value) { place_number(value, &format_int32); }
 
 void put_item(float value) { place_number(value, &format_real32); }
 
+void put_items(const float* values, std::size_t count, std::size_t stride) {
+  // A run across a matrix touches a new cache line at every value: the
+  // values ahead are fetched while those at hand are written.
+  constexpr std::size_t ahead = 32;
+  for (std::size_t n = 0; n < count; ++n, values += stride) {
+    if (n + ahead < count) __builtin_prefetch(values + ahead * stride);
+    place_number(*values, &format_real32);
+  }
+}
+
 void finish_write() {
   end_record(*writer.unit);
   end_statement();

@@ -1,6 +1,7 @@
 #pragma once
 // Free-format output: the items of one output statement become one record.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -45,6 +46,9 @@ void put_item(std::string_view text);
 void put_item(std::int32_t value);
 void put_item(float value);
 void put_item(double value) = delete;  // items are 32-bit; say which
+// Real items values[0], values[stride], ... values[(count - 1) * stride], in
+// order: the same as put_item for each (a matrix row is one such run).
+void put_items(const float* values, std::size_t count, std::size_t stride);
 void finish_write();
 
 }  // namespace textio

@@ -467,6 +467,36 @@ TEST(FreeFormatOutputRecord, FiveHundredRealsAreOneRecord) {
   EXPECT_EQ(in_file({items}), expected);
 }
 
+// A run of reals across a matrix row gives what one put_item per value
+// gives, with any stride, and nothing for an empty run.
+TEST(FreeFormatOutputRecord, ARunOfRealsIsOnePutItemPerValue) {
+  std::vector<float> matrix;
+  for (int n = 0; n < 3 * 9000; ++n) matrix.push_back(static_cast<float>(n % 17) * 0.37f - 3.0f);
+  for (const std::size_t stride : {std::size_t{1}, std::size_t{3}}) {
+    for (const std::size_t count : {std::size_t{0}, std::size_t{5}, std::size_t{9000}}) {
+      SCOPED_TRACE(testing::Message() << "stride " << stride << ", count " << count);
+      std::string expected = " ";
+      for (std::size_t n = 0; n < count; ++n) expected += real_text(matrix[n * stride]);
+      expected += "\r\n";
+      {
+        testsupport::FakeConsole console;
+        textio::start_write(textio::console_unit);
+        textio::put_items(matrix.data(), count, stride);
+        textio::finish_write();
+        EXPECT_TRUE(console.out == expected);
+      }
+      testsupport::TempDir dir;
+      testsupport::FakeConsole console;
+      textio::open_unit(2, "Q.TXT", 5);
+      textio::start_write(textio::unit_number(2));
+      textio::put_items(matrix.data(), count, stride);
+      textio::finish_write();
+      textio::close_unit(2);
+      EXPECT_TRUE(dir.read_file("Q.TXT") == expected);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The record-length rule, with small limits set on the unit.
 
