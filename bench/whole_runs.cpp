@@ -126,9 +126,14 @@ int main(int argc, char** argv) {
     std::fwrite(answers.data(), 1, answers.size(), f);
     std::fclose(f);
 
+    // Each measurement starts with the disk quiet: what earlier runs wrote is
+    // on disk, so their write-back does not fall into this one.
+    sync();
     const Measured m = run_whole(program, folder);
     const double weights = static_cast<double>(counts.ordinations) * counts.objects * counts.variables;
-    const double floor = output_floor(weights_of(folder + "/Q.TXT"), folder + "/floor.bin");
+    const std::vector<float> written = weights_of(folder + "/Q.TXT");
+    sync();
+    const double floor = output_floor(written, folder + "/floor.bin");
     const double points = static_cast<double>(counts.objects + counts.variables);
     const double arrays_mib =
         4.0 * (counts.ordinations * points * counts.dimensions + weights + points +
