@@ -26,6 +26,7 @@ inline constexpr std::int32_t error_read_past_end = 10013;
 inline constexpr std::int32_t error_bad_file_specification = 10014;
 inline constexpr std::int32_t error_illegal_numeric_character = 10016;
 inline constexpr std::int32_t error_negative_unit = 10029;
+inline constexpr std::int32_t error_already_connected = 10030;
 inline constexpr std::int32_t error_record_too_long = 10060;
 
 // "FORTRAN Runtime Error:" for codes 10000 to 10070, "System Error:" else.

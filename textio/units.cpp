@@ -71,7 +71,6 @@ void remove_unit(Unit* unit) {
   free_unit(unit);
 }
 
-
 Unit* create_console_unit(std::int32_t number, Stream stream, Direction direction) {
   Unit* unit = new_unit();
   char* buffer = unit != nullptr ? static_cast<char*>(std::malloc(console_block_size)) : nullptr;
@@ -238,7 +237,7 @@ void open_unit(std::int32_t number, const char* name, std::size_t length) {
   record_buffer();
   if (number < -1) report_error(error_negative_unit);
   // Opening a number that is already connected would lose track of its file.
-  if (lookup_unit(number) != nullptr) report_error(10030);
+  if (lookup_unit(number) != nullptr) report_error(error_already_connected);
 
   // The name without the blanks around it; other characters stay as they are.
   std::size_t first = 0;
