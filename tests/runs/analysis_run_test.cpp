@@ -271,3 +271,30 @@ TEST(AnalysisRun, AnswersInFreeFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The console takes a line at a time: at most 254 characters of it, and a
+// last line without a line end still counts.
+TEST(AnalysisRun, ConsoleLinesAsTheConsoleTakesThem) {
+  const std::string q = crlf({name_record("BIPLOTS.DAT"), "   2  4",
+                              "   .375000  .116673  .800000  .381838",
+                              "   .247487  .237171  .000000 -.447214"});
+  const struct {
+    const char* label;
+    std::string answers;
+  } cases[] = {
+      // The 7 stands past the 254th character: the line is blanks, passed
+      // over, and the answer comes from the next line.
+      {"a long line is cut", "BIPLOTS.DAT\n2\n2\n" + std::string(254, ' ') + "7\n2\n2\n0\n"},
+      {"the last answer without a line end", "BIPLOTS.DAT\n2\n2\n2\n2\n0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const RunResult r = run_with(c.answers, example_data);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.files.at("Q.TXT"), q);
+  }
+}
+
+}  // namespace
