@@ -2,10 +2,11 @@
 
 #include "analysis/distance_report.h"
 #include "analysis/vector_clones.h"
+#include "textio/run_time_errors.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstdlib>
 
 namespace analysis {
 
@@ -38,81 +39,113 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
   return maxima;
 }
 
-// The pairs are taken object by object and variable by variable, with all
+namespace {
+
+// Scratch memory of the weight loops. A failure ends the run like a failed
+// allocation of the arrays.
+template <typename T>
+T* scratch(std::size_t count) {
+  void* storage = std::malloc(count * sizeof(T) + 1);
+  if (storage == nullptr) textio::report_error(textio::error_buffer_allocation);
+  return static_cast<T*>(storage);
+}
+
+}  // namespace
+
+// The pairs are taken object by object and variable by variable, with the
 // ordinations of one pair side by side: every weight is computed by exactly
 // the steps written below (each dot product summed in dimension order, each
 // quotient one double operation), only the order in which independent
 // ordinations are visited differs, so the loops over them run in SIMD lanes
-// and the weights are stored contiguously.
+// and the weights are stored contiguously. When all ordinations fit in one
+// group, each pair's weights go into the distance sums at once, while they
+// are at hand; otherwise the sums are gathered from the finished weights.
 BIPLOT_VECTOR_CLONES
-void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const Arrays& arrays) {
-  start_distance_sums(arrays.distances);
+void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const Arrays& arrays,
+                          std::size_t scratch_limit) {
+  const DistanceMatrix& distances = arrays.distances;
+  start_distance_sums(distances);
   if (p.ordination_count <= 0 || c.point_count <= 0) return;
   const CoordinateArray& coordinates = arrays.coordinates;
   const SquaredLengths& lengths = arrays.squared_lengths;
   const PairWeightMatrix& weights = arrays.pair_weights;
   const auto ordinations = static_cast<std::size_t>(p.ordination_count);
   const auto points = static_cast<std::size_t>(c.point_count);
+  const std::size_t per_ordination = points * (sizeof(float) + sizeof(double));
+  const std::size_t group = std::clamp<std::size_t>(scratch_limit / per_ordination, 1, ordinations);
+  const bool several = distances.ordinations >= 2;
+  const bool sums_as_they_come = several && group == ordinations;
 
-  // Per ordination and point: the squared length, and the point's factor in
-  // the weight (its squared length, or its length, over the maximum of its
-  // kind), both indexed [point][ordination].
-  std::vector<float> squared(points * ordinations);
-  std::vector<double> factor(points * ordinations);
-  for (std::int32_t i = 1; i <= p.ordination_count; ++i) {
-    const LengthMaxima maxima = measure_points(i, coordinates, lengths, p, c);
-    const auto column = static_cast<std::size_t>(i - 1);
-    for (std::int32_t j = 1; j <= c.point_count; ++j) {
-      const double length = lengths(j);
-      const double max = j <= p.object_count ? maxima.object_length_max : maxima.variable_length_max;
-      const auto at = static_cast<std::size_t>(j - 1) * ordinations + column;
-      squared[at] = lengths(j);
-      factor[at] = p.weighting_option == 0 ? length / max : std::sqrt(length) / max;
-    }
-  }
-
-  const bool several = arrays.distances.ordinations >= 2;
-
-  std::vector<float> dot(ordinations);
+  // Per point and ordination of the group: the squared length, and the
+  // point's factor in the weight (its squared length, or its length, over
+  // the maximum of its kind), both indexed [point][ordination].
+  float* squared = scratch<float>(points * group);
+  double* factor = scratch<double>(points * group);
+  float* dot = scratch<float>(group);
   const auto dimension_stride = ordinations * points;
-  std::int32_t pair = 0;
-  for (std::int32_t j = 1; j <= p.object_count; ++j) {
-    const auto object = static_cast<std::size_t>(j - 1);
-    for (std::int32_t m = p.object_count + 1; m <= c.point_count; ++m) {
-      const auto variable = static_cast<std::size_t>(m - 1);
-      std::fill(dot.begin(), dot.end(), 0.0f);
-      if (p.dimension_count > 0) {
-        const float* x = &coordinates(1, j, 1);
-        const float* y = &coordinates(1, m, 1);
-        for (std::int32_t k = 1; k <= p.dimension_count; ++k) {
-          for (std::size_t i = 0; i < ordinations; ++i) {
-            dot[i] = static_cast<float>(static_cast<double>(x[i]) * static_cast<double>(y[i]) +
-                                        static_cast<double>(dot[i]));
+
+  for (std::size_t first = 0; first < ordinations; first += group) {
+    const std::size_t lanes = std::min(group, ordinations - first);
+    const auto first_ordination = static_cast<std::int32_t>(first + 1);
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      const auto i = static_cast<std::int32_t>(first + lane + 1);
+      const LengthMaxima maxima = measure_points(i, coordinates, lengths, p, c);
+      for (std::int32_t j = 1; j <= c.point_count; ++j) {
+        const double length = lengths(j);
+        const double max =
+            j <= p.object_count ? maxima.object_length_max : maxima.variable_length_max;
+        const auto at = static_cast<std::size_t>(j - 1) * group + lane;
+        squared[at] = lengths(j);
+        factor[at] = p.weighting_option == 0 ? length / max : std::sqrt(length) / max;
+      }
+    }
+
+    std::int32_t pair = 0;
+    for (std::int32_t j = 1; j <= p.object_count; ++j) {
+      const auto object = static_cast<std::size_t>(j - 1);
+      for (std::int32_t m = p.object_count + 1; m <= c.point_count; ++m) {
+        const auto variable = static_cast<std::size_t>(m - 1);
+        std::fill(dot, dot + lanes, 0.0f);
+        if (p.dimension_count > 0) {
+          const float* x = &coordinates(first_ordination, j, 1);
+          const float* y = &coordinates(first_ordination, m, 1);
+          for (std::int32_t k = 1; k <= p.dimension_count; ++k) {
+            for (std::size_t i = 0; i < lanes; ++i) {
+              dot[i] = static_cast<float>(static_cast<double>(x[i]) * static_cast<double>(y[i]) +
+                                          static_cast<double>(dot[i]));
+            }
+            x += dimension_stride;
+            y += dimension_stride;
           }
-          x += dimension_stride;
-          y += dimension_stride;
         }
+        ++pair;
+        const float* object_squared = &squared[object * group];
+        const float* variable_squared = &squared[variable * group];
+        const double* object_factor = &factor[object * group];
+        const double* variable_factor = &factor[variable * group];
+        float* out = &weights(first_ordination, pair);
+        for (std::size_t i = 0; i < lanes; ++i) {
+          // The cosine: product, root and quotient in double, one rounding.
+          const float cosine = static_cast<float>(
+              static_cast<double>(dot[i]) / std::sqrt(static_cast<double>(object_squared[i]) *
+                                                      static_cast<double>(variable_squared[i])));
+          // The object quotient first, then the variable quotient, their
+          // sum, the product with the cosine and the halving, rounded once.
+          out[i] = static_cast<float>(static_cast<double>(cosine) *
+                                      (object_factor[i] + variable_factor[i]) / 2.0);
+        }
+        if (sums_as_they_come) add_to_distance_sums(out, distances);
       }
-      ++pair;
-      const float* object_squared = &squared[object * ordinations];
-      const float* variable_squared = &squared[variable * ordinations];
-      const double* object_factor = &factor[object * ordinations];
-      const double* variable_factor = &factor[variable * ordinations];
-      float* out = &weights(1, pair);
-      for (std::size_t i = 0; i < ordinations; ++i) {
-        // The cosine: product, root and quotient in double, one rounding.
-        const float cosine = static_cast<float>(
-            static_cast<double>(dot[i]) / std::sqrt(static_cast<double>(object_squared[i]) *
-                                                    static_cast<double>(variable_squared[i])));
-        // The object quotient first, then the variable quotient, their sum,
-        // the product with the cosine and the halving, rounded once.
-        out[i] = static_cast<float>(static_cast<double>(cosine) *
-                                    (object_factor[i] + variable_factor[i]) / 2.0);
-      }
-      // While the pair's weights are at hand, they go into the distances.
-      if (several) add_to_distance_sums(out, arrays.distances);
     }
   }
+  if (several && !sums_as_they_come) {
+    for (std::int32_t pair = 1; pair <= c.pair_count; ++pair) {
+      add_to_distance_sums(&weights(1, pair), distances);
+    }
+  }
+  std::free(dot);
+  std::free(factor);
+  std::free(squared);
 }
 
 }  // namespace analysis

@@ -6,6 +6,8 @@
 // All arithmetic is double precision; a result is rounded to 32 bits exactly
 // where it is stored.
 
+#include <cstddef>
+
 #include "analysis/ordination_data.h"
 #include "analysis/run_parameters.h"
 
@@ -31,7 +33,12 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
 
 // Fills pair_weights for every ordination, and gathers the distance sums
 // pair by pair as the weights come (see distance_report.h). Cannot fail.
+//
+// The loops keep a few values per point and ordination at hand, for a group
+// of ordinations at a time whose share stays within `scratch_limit` bytes.
+inline constexpr std::size_t pair_weight_scratch_limit = std::size_t{8} << 20;
 void compute_pair_weights(const RunParameters& parameters, const DerivedCounts& counts,
-                          const Arrays& arrays);
+                          const Arrays& arrays,
+                          std::size_t scratch_limit = pair_weight_scratch_limit);
 
 }  // namespace analysis

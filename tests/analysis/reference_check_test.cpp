@@ -37,31 +37,39 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
     const auto points =
         read_coordinates(g, [](const std::string& text) { return *textio::parse_real32(text); });
     const ReferenceResult expected = reference_analysis(points, g.objects, option);
-    RunArrays run({g.dimensions, g.ordinations, g.objects, g.variables, option}, points);
-    analysis::compute_pair_weights(run.parameters, run.counts, run.arrays);
-    for (std::int32_t i = 1; i <= g.ordinations; ++i) {
-      const std::vector<float> weights = run.weights(i);
-      const auto& reference = expected.weights[static_cast<std::size_t>(i - 1)];
-      ASSERT_EQ(weights.size(), reference.size());
-      for (std::size_t p = 0; p < weights.size(); ++p) {
-        ASSERT_EQ(bits_of(weights[p]), bits_of(reference[p])) << "ordination " << i << " pair " << p + 1;
-      }
-    }
-    // The sums gathered while the weights were computed, and the same
-    // distances computed afresh from the finished weights.
-    const auto& d = run.arrays.distances;
-    const auto expect_reference_distances = [&] {
+    // All ordinations in one group, and small groups with the distance sums
+    // gathered afterwards.
+    const std::size_t three_ordinations =
+        3 * 12 * static_cast<std::size_t>(shape.objects + shape.variables);
+    for (const std::size_t scratch_limit :
+         {analysis::pair_weight_scratch_limit, std::size_t{1}, three_ordinations}) {
+      SCOPED_TRACE(scratch_limit);
+      RunArrays run({g.dimensions, g.ordinations, g.objects, g.variables, option}, points);
+      analysis::compute_pair_weights(run.parameters, run.counts, run.arrays, scratch_limit);
       for (std::int32_t i = 1; i <= g.ordinations; ++i) {
-        for (std::int32_t l = 1; l <= g.ordinations; ++l) {
-          EXPECT_EQ(bits_of(d(i, l)), bits_of(expected.distances[static_cast<std::size_t>(i - 1)]
-                                                                 [static_cast<std::size_t>(l - 1)]));
+        const std::vector<float> weights = run.weights(i);
+        const auto& reference = expected.weights[static_cast<std::size_t>(i - 1)];
+        ASSERT_EQ(weights.size(), reference.size());
+        for (std::size_t p = 0; p < weights.size(); ++p) {
+          ASSERT_EQ(bits_of(weights[p]), bits_of(reference[p])) << "ordination " << i << " pair " << p + 1;
         }
       }
-    };
-    analysis::finish_distances(d);
-    expect_reference_distances();
-    analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count);
-    expect_reference_distances();
+      // The sums gathered while the weights were computed, and the same
+      // distances computed afresh from the finished weights.
+      const auto& d = run.arrays.distances;
+      const auto expect_reference_distances = [&] {
+        for (std::int32_t i = 1; i <= g.ordinations; ++i) {
+          for (std::int32_t l = 1; l <= g.ordinations; ++l) {
+            EXPECT_EQ(bits_of(d(i, l)), bits_of(expected.distances[static_cast<std::size_t>(i - 1)]
+                                                                   [static_cast<std::size_t>(l - 1)]));
+          }
+        }
+      };
+      analysis::finish_distances(d);
+      expect_reference_distances();
+      analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count);
+      expect_reference_distances();
+    }
   }
 }
 
