@@ -33,7 +33,7 @@ int format_int32(std::int32_t value, char* out);
 
 // The writer's state between the calls of one output statement.
 struct FreeFormatWriter {
-  bool after_text = false;  // the last thing placed is a text or the opening blank
+  bool after_text = false;         // the last thing placed is a text or the opening blank
   Unit* unit = nullptr;            // the statement's unit, found by start_write
   RecordBuffer* record = nullptr;  // the statement's record
   std::size_t limit = 0;           // the unit's maximum record length
