@@ -53,11 +53,15 @@ void finish_distances(const DistanceMatrix& d) {
 }
 
 BIPLOT_VECTOR_CLONES
+void add_pairs_to_distance_sums(const PairWeightMatrix& w, const DistanceMatrix& d,
+                                std::int32_t pair_count) {
+  if (d.ordinations < 2) return;  // the diagonal alone: nothing is summed
+  for (std::int32_t p = 1; p <= pair_count; ++p) add_to_distance_sums(&w(1, p), d);
+}
+
 void compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::int32_t pair_count) {
   start_distance_sums(d);
-  if (d.ordinations >= 2) {
-    for (std::int32_t p = 1; p <= pair_count; ++p) add_to_distance_sums(&w(1, p), d);
-  }
+  add_pairs_to_distance_sums(w, d, pair_count);
   finish_distances(d);
 }
 

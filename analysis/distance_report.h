@@ -42,6 +42,10 @@ inline void add_to_distance_sums(const float* column, const DistanceMatrix& d) {
   }
 }
 
+// Adds pairs 1 to pair_count of finished weights.
+void add_pairs_to_distance_sums(const PairWeightMatrix& pair_weights, const DistanceMatrix& distances,
+                                std::int32_t pair_count);
+
 // Turns the sums into distances: the root of each, copied to both triangles;
 // the diagonal is 0 and never summed.
 void finish_distances(const DistanceMatrix& distances);

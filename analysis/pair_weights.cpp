@@ -138,11 +138,7 @@ void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const 
       }
     }
   }
-  if (several && !sums_as_they_come) {
-    for (std::int32_t pair = 1; pair <= c.pair_count; ++pair) {
-      add_to_distance_sums(&weights(1, pair), distances);
-    }
-  }
+  if (!sums_as_they_come) add_pairs_to_distance_sums(weights, distances, c.pair_count);
   std::free(dot);
   std::free(factor);
   std::free(squared);

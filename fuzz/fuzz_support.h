@@ -1,8 +1,7 @@
 #pragma once
-// What the fuzz targets share: a working directory of their own, files
-// written and read back, and the check of a run-time error report.
+// What the fuzz targets share: a working directory of their own and the
+// check of a run-time error report.
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,28 +24,11 @@ inline void check(bool condition, const char* what) {
   if (!condition) broken(what);
 }
 
-// One temporary working directory for the whole fuzzing process.
-inline void enter_work_dir() {
+// One temporary working directory for the whole fuzzing process; the
+// targets write and read their files through it.
+inline testsupport::TempDir& work_dir() {
   static testsupport::TempDir* dir = new testsupport::TempDir();
-  (void)dir;
-}
-
-inline void put_file(const char* name, std::string_view bytes) {
-  const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  check(fd >= 0, "cannot create a file");
-  check(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "short write");
-  close(fd);
-}
-
-inline std::string get_file(const char* name) {
-  std::string bytes;
-  const int fd = open(name, O_RDONLY);
-  if (fd < 0) return bytes;
-  char block[8192];
-  ssize_t n;
-  while ((n = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(n));
-  close(fd);
-  return bytes;
+  return *dir;
 }
 
 // A report is three lines, each beginning "? ", the second naming `message`

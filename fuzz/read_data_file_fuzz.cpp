@@ -13,11 +13,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  fuzzsupport::enter_work_dir();
+  testsupport::TempDir& dir = fuzzsupport::work_dir();
   const std::uint8_t shape = data[0];
   const std::uint8_t kinds = data[1];
   const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
-  fuzzsupport::put_file("data.txt", bytes);
+  dir.write_file("data.txt", bytes);
   const std::string tab_size = std::to_string(1 + (shape >> 4));
   setenv("TABSIZE", tab_size.c_str(), 1);
 
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzsupport::check_report(console.err);
   fuzzsupport::check(console.err.find("READ(UNIT=1,...") != std::string::npos,
                      "the report names the data file's unit");
-  fuzzsupport::check(fuzzsupport::get_file("data.txt") == bytes, "the data file is unchanged");
+  fuzzsupport::check(dir.read_file("data.txt") == bytes, "the data file is unchanged");
   return 0;
 }

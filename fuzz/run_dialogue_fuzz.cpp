@@ -39,7 +39,7 @@ std::size_t records_in(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 8) return 0;
-  fuzzsupport::enter_work_dir();
+  testsupport::TempDir& dir = fuzzsupport::work_dir();
   const int dimensions = data[0] % 6 - 1;
   const int ordinations = data[1] % 6 - 1;
   const int objects = data[2] % 8 - 2;
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int option = data[4] % 5 - 1;
   const std::uint8_t forms = data[5];
   const std::string bytes(reinterpret_cast<const char*>(data + 8), size - 8);
-  fuzzsupport::put_file("fuzz.dat", bytes);
+  dir.write_file("fuzz.dat", bytes);
   std::remove("Q.TXT");
 
   std::string input = (data[6] & 1) ? "  fuzz.dat  \n" : "fuzz.dat\n";
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status == 0) {
     fuzzsupport::check(console.err == " STOP  \n", "a finished run ends with the stop record");
     const std::size_t weight_records = ordinations > 0 ? static_cast<std::size_t>(ordinations) : 0;
-    fuzzsupport::check(records_in(fuzzsupport::get_file("Q.TXT")) == 2 + weight_records,
+    fuzzsupport::check(records_in(dir.read_file("Q.TXT")) == 2 + weight_records,
                        "Q.TXT holds the name, the counts and one record per ordination");
   } else {
     fuzzsupport::check(status == -1, "a failed run ends with status -1");
     fuzzsupport::check_report(console.err);
   }
-  fuzzsupport::check(fuzzsupport::get_file("fuzz.dat") == bytes, "the data file is unchanged");
+  fuzzsupport::check(dir.read_file("fuzz.dat") == bytes, "the data file is unchanged");
   return 0;
 }

@@ -326,7 +326,7 @@ void scan_value(FreeFormatReader& r, Unit& unit, RecordBuffer& record) {
 
 // The value for the next free-format item; false for a null value.
 bool next_value(FreeFormatReader& r) {
-  if (--r.repeat_count <= 0) scan_value(r, *statement_state().unit, record_buffer());
+  if (--r.repeat_count <= 0) scan_value(r, *r.unit, *r.record);
   return r.value_length != 0;
 }
 
@@ -337,9 +337,10 @@ FreeFormatReader& free_format_reader() { return reader; }
 void start_read(UnitDesignation unit, ReadFormat format) {
   begin_statement(StatementKind::read, unit);
   Unit& u = find_unit(unit, Direction::read);
-  statement_state().unit = &u;
   if (!(u.is_console && u.stream == Stream::standard_input)) console_hooks().poll_events();
   reader.mode = format;
+  reader.unit = &u;
+  reader.record = &record_buffer();
   reader.repeat_count = 0;
   reader.value_length = 0;
   reader.ended_at_record_end = false;
@@ -361,7 +362,7 @@ void get_item(float& item) {
 }
 
 void get_item(char* text, std::size_t length) {
-  RecordBuffer& record = record_buffer();
+  RecordBuffer& record = *reader.record;
   const std::size_t available = record.length - record.position;
   const std::size_t taken = length < available ? length : available;
   if (taken != 0) std::memcpy(text, record.data + record.position, taken);
@@ -370,7 +371,7 @@ void get_item(char* text, std::size_t length) {
 }
 
 void finish_read() {
-  RecordBuffer& record = record_buffer();
+  RecordBuffer& record = *reader.record;
   record.length = 0;
   record.position = 0;
   reader.value_length = 0;

@@ -25,6 +25,8 @@ enum class ReadFormat {
 // finish_read except the room of value_text, which later statements reuse.
 struct FreeFormatReader {
   ReadFormat mode = ReadFormat::free_format;
+  Unit* unit = nullptr;            // the statement's unit, found by start_read
+  RecordBuffer* record = nullptr;  // the statement's record
   char* value_text = nullptr;  // the current value's characters
   std::size_t value_capacity = 0;
   std::size_t value_length = 0;  // 0: a null value

@@ -347,7 +347,6 @@ void start_write(UnitDesignation unit) {
   console_hooks().poll_events();
   begin_statement(StatementKind::write, unit);
   Unit& found = find_unit(unit, Direction::write);
-  statement_state().unit = &found;
   RecordBuffer& record = record_buffer();
   writer.unit = &found;
   writer.record = &record;

@@ -454,7 +454,6 @@ void move_into_unit(Unit& unit, const char* bytes, std::size_t remaining) {
     if (unit.position == unit.capacity) flush_unit(unit);
     if (unit.position == 0 && !unit.is_console &&
         remaining >= static_cast<std::size_t>(unit.capacity)) {
-      unit.dirty = true;
       write_unit_block(unit, bytes, unit.capacity);
       bytes += unit.capacity;
       remaining -= static_cast<std::size_t>(unit.capacity);
