@@ -67,6 +67,7 @@ RunResult run_program(const RunSetup& setup) {
   envp.push_back(nullptr);
   std::vector<std::string> arguments = setup.command_prefix;
   arguments.push_back(setup.program.empty() ? program_path() : setup.program);
+  arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -18,6 +18,7 @@ struct RunSetup {
   std::optional<std::string> stdout_path;    // send standard output here instead
   std::vector<std::string> setup_commands;   // shell commands run in the directory first
   std::string program;                       // defaults to the built program
+  std::vector<std::string> arguments;        // given to the program after its name
   std::vector<std::string> command_prefix;   // run as prefix..., program (first: absolute path)
   std::optional<std::string> working_dir;    // an existing directory to run in; kept afterwards
   bool stdout_closed_pipe = false;           // standard output a pipe nobody reads
