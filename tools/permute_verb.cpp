@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <map>
+#include <new>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +27,7 @@ struct PermuteOptions {
   std::string names;
   std::int64_t permutations = 999;
   std::uint64_t seed = default_permutation_seed;
-  Permuted what = Permuted::objects;
+  std::string what = "objects";
   int threads = 0;
   bool tsv = false;
 };
@@ -59,7 +59,9 @@ int run_permute(const PermuteOptions& options) {
     }
     const WeightRows rows(run.arrays.pair_weights, p.object_count, p.variable_count);
     NullSettings settings;
-    settings.what = options.what;
+    settings.what = options.what == "both"        ? Permuted::both
+                    : options.what == "variables" ? Permuted::variables
+                                                  : Permuted::objects;
     settings.permutations = options.permutations;
     settings.seed = options.seed;
     settings.threads = options.threads > 0 ? options.threads
@@ -68,7 +70,7 @@ int run_permute(const PermuteOptions& options) {
     const std::vector<float> null = null_distances(rows, settings);
     const std::vector<PairTest> tests =
         pair_tests(run.arrays.distances, run.counts.pair_count, null, options.permutations);
-    const TestSummary summary{options.what, options.permutations, options.seed};
+    const TestSummary summary{settings.what, options.permutations, options.seed};
     if (options.tsv) {
       write_tsv_table(tests, summary, run.names, std::cout);
     } else {
@@ -80,6 +82,11 @@ int run_permute(const PermuteOptions& options) {
       return 2;
     }
     return 0;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "biplot-tools permute: not enough memory for " << options.permutations
+              << " permutations of every pair of ordinations\n";
+    return 2;
   } catch (const InputError& e) {
     std::cout.flush();
     std::cerr << "biplot-tools permute: " << e.what() << '\n';
@@ -111,14 +118,13 @@ void add_permute_verb(CLI::App& app, VerbRun& run) {
       ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
   verb->add_option("--seed", options->seed,
                    "seed of the random permutations, a whole number from 0 to 2^64 - 1")
-      ->capture_default_str();
-  const std::map<std::string, Permuted> what{
-      {"objects", Permuted::objects}, {"variables", Permuted::variables}, {"both", Permuted::both}};
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
   verb->add_option("--permute", options->what,
-                   "what is relabelled in the second ordination: objects, variables, or both "
-                   "(independently)")
-      ->transform(CLI::CheckedTransformer(what, CLI::ignore_case))
-      ->default_str("objects");
+                   "what is relabelled in the second ordination of each pair: objects, variables, "
+                   "or both (independently)")
+      ->check(CLI::IsMember({"objects", "variables", "both"}))
+      ->capture_default_str();
   verb->add_option("--threads", options->threads, "worker threads (default: the machine's cores)")
       ->check(CLI::Range(1, 4096));
   verb->add_flag("--tsv", options->tsv, "a tab-separated table with a header line");
