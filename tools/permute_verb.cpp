@@ -32,12 +32,16 @@ struct PermuteOptions {
   bool tsv = false;
 };
 
-// "permuted 1234 of 189810 distances" over itself, on a terminal.
+// "biplot-tools permute: 1234 of 189810 permuted distances (0%)", over
+// itself on a terminal; the line is wiped when the work is done.
 void show_progress(std::int64_t done, std::int64_t total) {
+  static bool shown = false;
   if (done >= total) {
-    std::cerr << "\r\033[K" << std::flush;
+    if (shown) std::cerr << "\r\033[K" << std::flush;
+    shown = false;
     return;
   }
+  shown = true;
   std::cerr << "\rbiplot-tools permute: " << done << " of " << total << " permuted distances ("
             << done * 100 / total << "%)" << std::flush;
 }

@@ -278,4 +278,24 @@ TEST(PermuteVerb, UsageErrorsAndRunsItCannotTest) {
   }
 }
 
+TEST(PermuteVerb, TheReadmesTableIsWhatTheVerbPrints) {
+  // The block marked "<!-- biplot-tools output: usarrests-permute -->", its
+  // "$ " command lines left out.
+  const std::string readme = read_whole_file(testsupport::source_dir() + "/README.md");
+  const std::string marker = "<!-- biplot-tools output: usarrests-permute -->\n```\n";
+  const std::size_t start = readme.find(marker);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("```", start + marker.size());
+  ASSERT_NE(end, std::string::npos);
+  std::string shown;
+  for (const std::string& line : split(readme.substr(start + marker.size(), end - start - marker.size()), '\n')) {
+    if (line.rfind("$ ", 0) != 0) shown += line + "\n";
+  }
+  RunSetup setup = usarrests();
+  setup.files["names.tsv"] = read_whole_file(testsupport::source_dir() + "/examples/usarrests/names.tsv");
+  const RunResult result = run_tool(setup, {"permute", "answers0.txt", "--names", "names.tsv"});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(shown, result.out);
+}
+
 }  // namespace
