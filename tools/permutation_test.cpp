@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 #include <thread>
 
 #include "analysis/distance_report.h"
@@ -45,10 +46,15 @@ namespace {
 constexpr int lanes = 8;
 
 // The squared distance's running sum, as the report forms it, for `lanes`
-// relabellings of b's objects at once (variables unmoved).
-BIPLOT_VECTOR_CLONES
-void sums_objects_moved(const float* a, const float* b, const std::int32_t* const* objects,
-                        std::int32_t object_count, std::int32_t variable_count, float* sums) {
+// relabellings of b at once: object j of a meets object objects[k][j] of b,
+// variable m meets variables[k][m], or variable m itself when the variables
+// stay.
+template <bool variables_move>
+[[gnu::always_inline]] inline void relabelled_sums(const float* a, const float* b,
+                                                   const std::int32_t* const* objects,
+                                                   const std::int32_t* const* variables,
+                                                   std::int32_t object_count,
+                                                   std::int32_t variable_count, float* sums) {
   const auto width = static_cast<std::size_t>(variable_count);
   float s[lanes] = {};
   for (std::int32_t j = 0; j < object_count; ++j) {
@@ -58,7 +64,7 @@ void sums_objects_moved(const float* a, const float* b, const std::int32_t* cons
     for (std::size_t m = 0; m < width; ++m) {
       const float own = x[m];
       for (int k = 0; k < lanes; ++k) {
-        const float difference = own - y[k][m];
+        const float difference = own - y[k][variables_move ? static_cast<std::size_t>(variables[k][m]) : m];
         s[k] = difference * difference + s[k];
       }
     }
@@ -66,26 +72,17 @@ void sums_objects_moved(const float* a, const float* b, const std::int32_t* cons
   for (int k = 0; k < lanes; ++k) sums[k] = s[k];
 }
 
-// The same with b's variables relabelled too.
+BIPLOT_VECTOR_CLONES
+void sums_objects_moved(const float* a, const float* b, const std::int32_t* const* objects,
+                        std::int32_t object_count, std::int32_t variable_count, float* sums) {
+  relabelled_sums<false>(a, b, objects, nullptr, object_count, variable_count, sums);
+}
+
 BIPLOT_VECTOR_CLONES
 void sums_both_moved(const float* a, const float* b, const std::int32_t* const* objects,
                      const std::int32_t* const* variables, std::int32_t object_count,
                      std::int32_t variable_count, float* sums) {
-  const auto width = static_cast<std::size_t>(variable_count);
-  float s[lanes] = {};
-  for (std::int32_t j = 0; j < object_count; ++j) {
-    const float* x = a + static_cast<std::size_t>(j) * width;
-    const float* y[lanes];
-    for (int k = 0; k < lanes; ++k) y[k] = b + static_cast<std::size_t>(objects[k][j]) * width;
-    for (std::size_t m = 0; m < width; ++m) {
-      const float own = x[m];
-      for (int k = 0; k < lanes; ++k) {
-        const float difference = own - y[k][variables[k][m]];
-        s[k] = difference * difference + s[k];
-      }
-    }
-  }
-  for (int k = 0; k < lanes; ++k) sums[k] = s[k];
+  relabelled_sums<true>(a, b, objects, variables, object_count, variable_count, sums);
 }
 
 // The report's root of a running sum.
@@ -145,7 +142,8 @@ std::vector<float> null_distances(const WeightRows& rows, const NullSettings& se
   std::atomic<std::int64_t> done{0};
   std::mutex mutex;
   std::condition_variable finished;
-  int running = std::max(settings.threads, 1);
+  const int thread_count = std::max(settings.threads, 1);
+  int running = 0;  // workers not yet finished
 
   const auto work = [&] {
     std::vector<std::int32_t> object_maps(lanes * objects), variable_maps(lanes * variables);
@@ -183,9 +181,26 @@ std::vector<float> null_distances(const WeightRows& rows, const NullSettings& se
     if (--running == 0) finished.notify_all();
   };
 
+  // As many workers as the system gives, up to `threads`; none at all, and
+  // the calling thread does the work.
   std::vector<std::thread> workers;
-  const int thread_count = running;
-  for (int t = 0; t < thread_count; ++t) workers.emplace_back(work);
+  for (int t = 0; t < thread_count; ++t) {
+    {
+      std::lock_guard lock(mutex);
+      ++running;
+    }
+    try {
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      std::lock_guard lock(mutex);
+      --running;
+      break;
+    }
+  }
+  if (workers.empty()) {
+    running = 1;
+    work();
+  }
   {
     std::unique_lock lock(mutex);
     while (!finished.wait_for(lock, settings.progress_interval, [&] { return running == 0; })) {
