@@ -254,7 +254,9 @@ std::vector<PairTest> pair_tests(const analysis::DistanceMatrix& distances, std:
   const float constant = analysis::normalizing_constant(pair_count);
   for (std::int32_t i = 1; i <= k; ++i) analysis::normalize_distance_row(i, normalized, constant);
 
-  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // Undefined statistics are NaNs with the sign bit set, as every NaN of the
+  // program's report is.
+  const double nan = -std::numeric_limits<double>::quiet_NaN();
   const auto n = static_cast<std::size_t>(std::max<std::int64_t>(permutations, 0));
   std::vector<PairTest> tests;
   std::vector<float> sorted;

@@ -40,6 +40,13 @@ const char* what_permuted(Permuted what) {
   return "";
 }
 
+// Columns a cell takes at a terminal: its characters, counted in UTF-8 (the
+// bytes 10xxxxxx continue a character).
+std::size_t display_width(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 }  // namespace
 
 std::string report_real(float value) {
@@ -71,12 +78,12 @@ void write_text_table(std::span<const PairTest> tests, const TestSummary& summar
   }
   std::vector<std::size_t> widths(header.size(), 0);
   for (const auto& row : cells) {
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], display_width(row[c]));
   }
   for (const auto& row : cells) {
     std::string line;
     for (std::size_t c = 0; c < row.size(); ++c) {
-      const std::string pad(widths[c] - row[c].size(), ' ');
+      const std::string pad(widths[c] - display_width(row[c]), ' ');
       if (c > 0) line += "  ";
       // The names to the left, the numbers to the right.
       line += c < 2 ? row[c] + pad : pad + row[c];

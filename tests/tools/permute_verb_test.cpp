@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <numeric>
@@ -247,6 +248,26 @@ TEST(PermuteVerb, TheTextTableIsLabelledByNameAndSaysWhatWasDone) {
   EXPECT_EQ(lines[8], "Permuted: the variables of the second ordination of each pair");
   EXPECT_EQ(lines[9], "Number of permutations: 199 per pair, seed 42");
   EXPECT_NE(lines[10].find("/ (1 + 199); Holm-adjusted over 6 pairs"), std::string::npos) << lines[10];
+}
+
+TEST(PermuteVerb, ANaNDistanceGetsNaNStatisticsAndNamesAlignByCharacter) {
+  // Ordination 3 has an object at the origin: its distances are NaN.
+  RunSetup setup;
+  setup.files["n.dat"] = "1 0\n0 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n0 0\n2 0\n0 1\n-1 2\n";
+  setup.files["answers.txt"] = "n.dat\n2\n3\n2\n2\n0\n";
+  setup.files["names.tsv"] = "kind\tindex\tname\nordination\t1\tQuébec\nordination\t3\tZürich\n";
+  const RunResult result = run_tool(setup, {"permute", "answers.txt", "--names", "names.tsv"});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_NE(result.err.find("warning"), std::string::npos) << result.err;
+  const std::vector<std::string> lines = split(result.out, '\n');
+  ASSERT_GE(lines.size(), 4u);
+  const auto width = [](const std::string& line) {
+    return std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  };
+  for (std::size_t k = 1; k <= 3; ++k) EXPECT_EQ(width(lines[k]), width(lines[0])) << lines[k];
+  EXPECT_EQ(lines[1].rfind("Québec        ordination 2", 0), 0u) << lines[1];
+  EXPECT_EQ(words(lines[2]), (std::vector<std::string>{"Québec", "Zürich", "-NaN", "-NaN", "-NaN",
+                                                        "-NaN", "-NaN", "-NaN", "-NaN", "-NaN"}));
 }
 
 TEST(PermuteVerb, UsageErrorsAndRunsItCannotTest) {
