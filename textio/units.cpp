@@ -85,7 +85,6 @@ Unit* create_console_unit(std::int32_t number, Stream stream, Direction directio
   unit->capacity = console_block_size;
   unit->is_console = true;
   unit->flush_each_record = true;
-  unit->pad = true;
   unit->record_length_limit = default_record_length_limit;
   unit->tab_size = tab_size_from(std::getenv("TABSIZE"));
   append_unit(unit);
@@ -146,21 +145,78 @@ bool refill(Unit& unit) {
     const ssize_t n = read_block(unit.fd, unit.buffer, static_cast<std::size_t>(unit.capacity));
     if (n < 0) {
       // A refused read delivers nothing; it is reported as the system said.
-      unit.last_error = last_system_error();
+      const std::int32_t failure = last_system_error();
       unit.fill = 0;
       unit.position = 0;
-      report_error(unit.last_error);
+      report_error(failure);
     }
     obtained = static_cast<std::int32_t>(n);
   }
   unit.fill = obtained;
   unit.position = 0;
-  unit.read_filled = true;
   if (obtained > 0) ++unit.block_index;
   return obtained > 0;
 }
 
 bool is_special_record_byte(char c) { return c == '\n' || c == '\r' || c == '\t'; }
+
+// Writes one block, `fill` bytes from `bytes`, to the unit's file or console,
+// and settles the unit as every flush does: the first successful write cuts
+// an older, longer file; the block is dropped whatever happened.
+void write_unit_block(Unit& unit, const char* bytes, std::int32_t fill) {
+  bool written;
+  std::int32_t failure = 0;
+  errno = 0;
+  if (unit.is_console) {
+    written = console_hooks().write_text(bytes, static_cast<std::size_t>(fill), unit.stream) != 0;
+  } else {
+    written = write_block(unit.fd, bytes, static_cast<std::size_t>(fill));
+  }
+  if (!written) failure = last_system_error();
+  if (written && unit.truncate_pending) {
+    unit.truncate_pending = false;
+    const std::uint64_t end = static_cast<std::uint64_t>(unit.block_index) *
+                                  static_cast<std::uint64_t>(unit.capacity) +
+                              static_cast<std::uint64_t>(fill);
+    struct stat info {};
+    if (::fstat(unit.fd, &info) != 0) {
+      failure = last_system_error();
+    } else if (static_cast<std::uint64_t>(info.st_size) > end &&
+               ::ftruncate(unit.fd, static_cast<off_t>(end)) != 0) {
+      failure = last_system_error();
+    }
+  }
+  unit.fill = 0;
+  unit.position = 0;
+  unit.dirty = false;
+  ++unit.block_index;
+  if (failure != 0) report_error(failure);
+}
+
+// Moves bytes of a record into the unit's block buffer, flushing it whenever
+// it is full and bytes remain. A whole block of a long record goes to the
+// file straight from the record: the same bytes in the same block, without
+// the copy.
+void move_into_unit(Unit& unit, const char* bytes, std::size_t remaining) {
+  while (remaining > 0) {
+    if (unit.position == unit.capacity) flush_unit(unit);
+    if (unit.position == 0 && !unit.is_console &&
+        remaining >= static_cast<std::size_t>(unit.capacity)) {
+      write_unit_block(unit, bytes, unit.capacity);
+      bytes += unit.capacity;
+      remaining -= static_cast<std::size_t>(unit.capacity);
+      continue;
+    }
+    const std::size_t room = static_cast<std::size_t>(unit.capacity - unit.position);
+    const std::size_t n = remaining < room ? remaining : room;
+    std::memcpy(unit.buffer + unit.position, bytes, n);
+    unit.position += static_cast<std::int32_t>(n);
+    if (unit.position > unit.fill) unit.fill = unit.position;
+    unit.dirty = true;
+    bytes += n;
+    remaining -= n;
+  }
+}
 
 }  // namespace
 
@@ -257,7 +313,6 @@ void open_unit(std::int32_t number, const char* name, std::size_t length) {
   unit->number = number;
   unit->name = stored;
   unit->direction = Direction::read_write;
-  unit->pad = true;
   append_unit(unit);
 
   // A file that cannot be opened for reading counts as new. It is created if
@@ -367,12 +422,10 @@ Unit& find_unit(UnitDesignation designation, Direction wanted) {
 
 void read_record(Unit& unit) {
   RecordBuffer& record = record_buffer();
-  ++unit.record_count;
   record.length = 0;
   record.position = 0;
   for (;;) {
     if (unit.position == unit.fill && !refill(unit)) {
-      unit.at_end_of_file = true;
       report_error(error_read_past_end);
     }
     // Copy the run of ordinary bytes up to the next line feed, CR or tab.
@@ -402,76 +455,6 @@ void read_record(Unit& unit) {
   }
 }
 
-namespace {
-
-// Writes one block, `fill` bytes from `bytes`, to the unit's file or console,
-// and settles the unit as every flush does: the first successful write cuts
-// an older, longer file; the block is dropped whatever happened.
-void write_unit_block(Unit& unit, const char* bytes, std::int32_t fill) {
-  bool written;
-  std::int32_t failure = 0;
-  errno = 0;
-  if (unit.is_console) {
-    written = console_hooks().write_text(bytes, static_cast<std::size_t>(fill), unit.stream) != 0;
-  } else {
-    written = write_block(unit.fd, bytes, static_cast<std::size_t>(fill));
-  }
-  if (!written) failure = last_system_error();
-  if (written && unit.truncate_pending) {
-    unit.truncate_pending = false;
-    const std::uint64_t end = static_cast<std::uint64_t>(unit.block_index) *
-                                  static_cast<std::uint64_t>(unit.capacity) +
-                              static_cast<std::uint64_t>(fill);
-    struct stat info {};
-    if (::fstat(unit.fd, &info) != 0) {
-      failure = last_system_error();
-    } else if (static_cast<std::uint64_t>(info.st_size) > end &&
-               ::ftruncate(unit.fd, static_cast<off_t>(end)) != 0) {
-      failure = last_system_error();
-    }
-  }
-  unit.fill = 0;
-  unit.position = 0;
-  unit.dirty = false;
-  unit.read_filled = false;
-  ++unit.block_index;
-  if (failure != 0) {
-    unit.last_error = failure;
-    report_error(failure);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// Moves bytes of a record into the unit's block buffer, flushing it whenever
-// it is full and bytes remain. A whole block of a long record goes to the
-// file straight from the record: the same bytes in the same block, without
-// the copy.
-void move_into_unit(Unit& unit, const char* bytes, std::size_t remaining) {
-  while (remaining > 0) {
-    if (unit.position == unit.capacity) flush_unit(unit);
-    if (unit.position == 0 && !unit.is_console &&
-        remaining >= static_cast<std::size_t>(unit.capacity)) {
-      write_unit_block(unit, bytes, unit.capacity);
-      bytes += unit.capacity;
-      remaining -= static_cast<std::size_t>(unit.capacity);
-      continue;
-    }
-    const std::size_t room = static_cast<std::size_t>(unit.capacity - unit.position);
-    const std::size_t n = remaining < room ? remaining : room;
-    std::memcpy(unit.buffer + unit.position, bytes, n);
-    unit.position += static_cast<std::int32_t>(n);
-    if (unit.position > unit.fill) unit.fill = unit.position;
-    unit.dirty = true;
-    bytes += n;
-    remaining -= n;
-  }
-}
-
-}  // namespace
-
 void write_record(Unit& unit) {
   RecordBuffer& record = record_buffer();
   if (record.length > static_cast<std::size_t>(unit.record_length_limit)) {
@@ -480,7 +463,6 @@ void write_record(Unit& unit) {
   reserve_record(record.length + 2);
   record.data[record.length] = '\r';
   record.data[record.length + 1] = '\n';
-  ++unit.record_count;
   move_into_unit(unit, record.data, record.length + 2);
   if (unit.flush_each_record) flush_unit(unit);
   record.length = 0;
