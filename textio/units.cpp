@@ -107,6 +107,19 @@ Unit& console_unit_for(std::int32_t number) {
 // The error of the last failed call, never 0.
 std::int32_t last_system_error() { return errno != 0 ? errno : EIO; }
 
+constexpr int standard_error_descriptor = 2;
+
+// `fd` moved to the lowest free descriptor above the standard streams, so
+// that a record meant for a closed standard stream can never reach a file;
+// -1 with errno when it cannot be moved. The old descriptor is closed.
+int moved_above_standard_streams(int fd) {
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, standard_error_descriptor + 1);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
 // Writes `length` bytes at the file position; false with errno on failure.
 bool write_block(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -329,6 +342,7 @@ void open_unit(std::int32_t number, const char* name, std::size_t length) {
   do {
     fd = ::open(stored, flags, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 && fd <= standard_error_descriptor) fd = moved_above_standard_streams(fd);
   unit->tab_size = tab_size_from(std::getenv("TABSIZE"));
 
   std::int32_t failure = 0;

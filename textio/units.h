@@ -105,6 +105,7 @@ void reserve_record(std::size_t needed);
 [[nodiscard]] std::int32_t tab_size_from(const char* value);
 
 // Connects `number` to the file named by `name` (blanks around it dropped).
+// The file's descriptor is never one of the standard streams 0 to 2.
 void open_unit(std::int32_t number, const char* name, std::size_t length);
 // Flushes and closes a connected unit, keeping its file; an unconnected
 // number is left alone.
