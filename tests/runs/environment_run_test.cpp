@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "support/reference_analysis.h"
 #include "support/run_harness.h"
 
 namespace {
 
+using testsupport::generate_run;
 using testsupport::run_program;
 using testsupport::RunResult;
 using testsupport::RunSetup;
@@ -29,6 +31,12 @@ struct Scenario {
 
 Scenario example() { return {example_data, "d\n2\n2\n2\n2\n0\n"}; }
 
+// A Q.TXT of about 90 KB, eleven blocks.
+Scenario long_q_txt() { return {generate_run(2, 2, 100, 50, 0, 17u).data, "d\n2\n2\n100\n50\n0\n"}; }
+
+// A report of about 45 KB on standard output, and a Q.TXT of 2 KB.
+Scenario long_report() { return {generate_run(2, 50, 2, 2, 0, 23u).data, "d\n2\n50\n2\n2\n0\n"}; }
+
 RunSetup setup_for(const Scenario& s) {
   RunSetup setup;
   setup.files["d"] = s.data;
@@ -41,6 +49,10 @@ RunResult plain_run(const Scenario& s) {
   const RunResult r = run_program(setup_for(s));
   EXPECT_EQ(r.exit_status, 0) << r.err;
   return r;
+}
+
+std::string prompts_of(const RunResult& plain) {
+  return plain.out.substr(0, plain.out.find(" \r\n  EUCLIDEAN"));
 }
 
 std::string system_error(const std::string& message, const std::string& statement) {
@@ -98,6 +110,37 @@ TEST(EnvironmentRun, ClosedStandardStreams) {
     } else {
       EXPECT_EQ(r.files.count("Q.TXT"), 0u);
     }
+  }
+}
+
+TEST(EnvironmentRun, AFileSizeLimitIsReportedAsAWriteFailure) {
+  const RunResult plain_q = plain_run(long_q_txt());
+  const RunResult plain_report = plain_run(long_report());
+  ASSERT_GT(plain_q.files.at("Q.TXT").size(), 16384u);
+  ASSERT_GT(plain_report.out.size(), 16384u);
+  const std::size_t limit = 16384;
+
+  {
+    SCOPED_TRACE("Q.TXT passes the limit");
+    RunSetup setup = setup_for(long_q_txt());
+    setup.file_size_limit = limit;
+    const RunResult r = run_program(setup);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.err, system_error("File too large", "WRITE(UNIT=2"));
+    EXPECT_EQ(r.out, prompts_of(plain_q)) << "the report is not printed";
+    EXPECT_TRUE(same_bytes(r.files.at("Q.TXT"), plain_q.files.at("Q.TXT").substr(0, limit)));
+    EXPECT_TRUE(same_bytes(r.files.at("d"), long_q_txt().data));
+  }
+  {
+    SCOPED_TRACE("standard output passes the limit");
+    RunSetup setup = setup_for(long_report());
+    setup.file_size_limit = limit;
+    const RunResult r = run_program(setup);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.err, system_error("File too large", "WRITE(UNIT=*"));
+    EXPECT_TRUE(same_bytes(r.out, plain_report.out.substr(0, limit)));
+    EXPECT_TRUE(same_bytes(r.files.at("Q.TXT"), plain_report.files.at("Q.TXT")));
+    EXPECT_TRUE(same_bytes(r.files.at("d"), long_report().data));
   }
 }
 
