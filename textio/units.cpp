@@ -173,31 +173,38 @@ bool refill(Unit& unit) {
 
 bool is_special_record_byte(char c) { return c == '\n' || c == '\r' || c == '\t'; }
 
-// Writes one block, `fill` bytes from `bytes`, to the unit's file or console,
-// and settles the unit as every flush does: the first successful write cuts
-// an older, longer file; the block is dropped whatever happened.
-void write_unit_block(Unit& unit, const char* bytes, std::int32_t fill) {
-  bool written;
-  std::int32_t failure = 0;
-  errno = 0;
-  if (unit.is_console) {
-    written = console_hooks().write_text(bytes, static_cast<std::size_t>(fill), unit.stream) != 0;
-  } else {
-    written = write_block(unit.fd, bytes, static_cast<std::size_t>(fill));
+// Cuts the file where the unit's next block goes, when it is longer: an
+// older file keeps no bytes past the new ones. 0, or the error of the cut.
+std::int32_t cut_at_block(const Unit& unit) {
+  const std::uint64_t start =
+      static_cast<std::uint64_t>(unit.block_index) * static_cast<std::uint64_t>(unit.capacity);
+  struct stat info {};
+  if (::fstat(unit.fd, &info) != 0) return last_system_error();
+  if (static_cast<std::uint64_t>(info.st_size) > start &&
+      ::ftruncate(unit.fd, static_cast<off_t>(start)) != 0) {
+    return last_system_error();
   }
-  if (!written) failure = last_system_error();
-  if (written && unit.truncate_pending) {
+  return 0;
+}
+
+// Writes one block, `fill` bytes from `bytes`, to the unit's file or console,
+// and settles the unit as every flush does; the block is dropped whatever
+// happened. The first block replaces an older file: the file is cut before
+// the block is written, so that after any failure it holds either its old
+// bytes untouched (the cut failed) or the start of the new ones.
+void write_unit_block(Unit& unit, const char* bytes, std::int32_t fill) {
+  errno = 0;
+  std::int32_t failure = 0;
+  if (unit.truncate_pending) {
     unit.truncate_pending = false;
-    const std::uint64_t end = static_cast<std::uint64_t>(unit.block_index) *
-                                  static_cast<std::uint64_t>(unit.capacity) +
-                              static_cast<std::uint64_t>(fill);
-    struct stat info {};
-    if (::fstat(unit.fd, &info) != 0) {
-      failure = last_system_error();
-    } else if (static_cast<std::uint64_t>(info.st_size) > end &&
-               ::ftruncate(unit.fd, static_cast<off_t>(end)) != 0) {
-      failure = last_system_error();
-    }
+    failure = cut_at_block(unit);
+  }
+  if (failure == 0) {
+    const bool written =
+        unit.is_console
+            ? console_hooks().write_text(bytes, static_cast<std::size_t>(fill), unit.stream) != 0
+            : write_block(unit.fd, bytes, static_cast<std::size_t>(fill));
+    if (!written) failure = last_system_error();
   }
   unit.fill = 0;
   unit.position = 0;

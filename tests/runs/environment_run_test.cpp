@@ -5,10 +5,12 @@
 // file untouched, the start of the expected one, or the expected one.
 // Wherever a run could hang, it has a timeout, so that a hang fails the test.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,27 @@ testing::AssertionResult same_bytes(const std::string& actual, const std::string
   return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
                                      << " are expected, different from offset " << at;
 }
+
+// A folder of the test's own, kept while the object lives.
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "biplot-env-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
 
 TEST(EnvironmentRun, ClosedStandardStreams) {
   // Lines the run never reads take the data file past its first block, where
@@ -142,6 +165,41 @@ TEST(EnvironmentRun, AFileSizeLimitIsReportedAsAWriteFailure) {
     EXPECT_TRUE(same_bytes(r.files.at("Q.TXT"), plain_report.files.at("Q.TXT")));
     EXPECT_TRUE(same_bytes(r.files.at("d"), long_report().data));
   }
+}
+
+TEST(EnvironmentRun, AFailedWriteLeavesNoTailOfAnOlderQTxt) {
+  const RunResult plain = plain_run(long_q_txt());
+  const std::string older_q(50000, '#');
+  ASSERT_GT(plain.files.at("Q.TXT").size(), 3 * 8192u);
+  // The first block cut by the limit, and the second.
+  for (const std::size_t limit : {std::size_t{4096}, std::size_t{12288}}) {
+    SCOPED_TRACE(limit);
+    RunSetup setup = setup_for(long_q_txt());
+    setup.files["Q.TXT"] = older_q;
+    setup.file_size_limit = limit;
+    const RunResult r = run_program(setup);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.err, system_error("File too large", "WRITE(UNIT=2"));
+    EXPECT_TRUE(same_bytes(r.files.at("Q.TXT"), plain.files.at("Q.TXT").substr(0, limit)));
+  }
+}
+
+TEST(EnvironmentRun, QTxtIsRewrittenInPlace) {
+  // Links, names and the mode of an older Q.TXT stay as they were.
+  const RunResult plain = plain_run(example());
+  Folder folder;
+  RunSetup setup = setup_for(example());
+  setup.working_dir = folder.path();
+  setup.files["results"] = std::string(50000, '#');
+  setup.setup_commands = {"chmod 600 results && ln results results.link && ln -s results Q.TXT"};
+  const RunResult r = run_program(setup);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "Q.TXT"));
+  EXPECT_TRUE(same_bytes(r.files.at("results"), plain.files.at("Q.TXT")));
+  EXPECT_TRUE(same_bytes(r.files.at("results.link"), plain.files.at("Q.TXT")));
+  struct stat info {};
+  ASSERT_EQ(stat((folder / "results").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 }  // namespace
