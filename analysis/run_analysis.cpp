@@ -47,7 +47,7 @@ void run_analysis() {
   textio::start_read(textio::console_unit, textio::ReadFormat::text_field);
   textio::get_item(data_file_name, sizeof data_file_name);
   textio::finish_read();
-  textio::open_unit(data_file_unit, data_file_name, sizeof data_file_name);
+  textio::open_unit(data_file_unit, data_file_name, sizeof data_file_name, textio::Direction::read);
 
   prompt(" ENTER NO. OF DIMENSIONS");
   answer(parameters.dimension_count);

@@ -307,7 +307,7 @@ Unit* lookup_unit(std::int32_t number) {
   return nullptr;
 }
 
-void open_unit(std::int32_t number, const char* name, std::size_t length) {
+void open_unit(std::int32_t number, const char* name, std::size_t length, Direction use) {
   console_hooks().poll_events();
   begin_statement(StatementKind::open, unit_number(number));
   record_buffer();
@@ -335,16 +335,23 @@ void open_unit(std::int32_t number, const char* name, std::size_t length) {
   unit->direction = Direction::read_write;
   append_unit(unit);
 
-  // A file that cannot be opened for reading counts as new. It is created if
-  // missing, but never emptied: an existing file keeps its bytes until the
-  // first flush.
-  const int probe = ::open(stored, O_RDONLY | O_CLOEXEC);
-  const bool exists = probe >= 0;
-  if (exists) ::close(probe);
+  // A name that cannot be looked up counts as new. It is created if missing,
+  // but never emptied: an existing file keeps its bytes until the first
+  // flush. The test opens nothing, so that a FIFO is opened once, and only
+  // in the direction its unit is used.
+  struct stat named {};
+  const bool exists = ::stat(stored, &named) == 0;
+  int flags = O_RDWR | O_CLOEXEC;
+  if (!exists) flags |= O_CREAT;
+  if (exists && S_ISFIFO(named.st_mode)) {
+    unit->direction = use;
+    flags = O_CLOEXEC | (use == Direction::read    ? O_RDONLY
+                         : use == Direction::write ? O_WRONLY
+                                                   : O_RDWR);
+  }
 
   unit->record_length_limit = default_record_length_limit;
   unit->capacity = file_block_size;
-  const int flags = exists ? (O_RDWR | O_CLOEXEC) : (O_RDWR | O_CREAT | O_CLOEXEC);
   int fd;
   do {
     fd = ::open(stored, flags, 0666);
@@ -367,7 +374,9 @@ void open_unit(std::int32_t number, const char* name, std::size_t length) {
     report_error(failure);
   }
   unit->fd = fd;
-  if (S_ISCHR(info.st_mode)) {
+  // A character device or a FIFO has no size to test and nothing to cut; it
+  // takes every record as it is written.
+  if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
     unit->flush_each_record = true;
   } else {
     unit->truncate_pending = true;

@@ -104,9 +104,15 @@ void reserve_record(std::size_t needed);
 // lies in 1..2147483647.
 [[nodiscard]] std::int32_t tab_size_from(const char* value);
 
-// Connects `number` to the file named by `name` (blanks around it dropped).
-// The file's descriptor is never one of the standard streams 0 to 2.
-void open_unit(std::int32_t number, const char* name, std::size_t length);
+// Connects `number` to the file named by `name` (blanks around it dropped),
+// creating it empty when it does not exist. `use` is how the caller will use
+// the unit. A regular file or a device is opened for reading and writing
+// whatever `use` says; a FIFO (or a pipe named by /dev/fd/N) only in the
+// direction of `use`, so that its reader sees the end of the data and its
+// writer waits for its reader. The file's descriptor is never one of the
+// standard streams 0 to 2.
+void open_unit(std::int32_t number, const char* name, std::size_t length,
+               Direction use = Direction::read_write);
 // Flushes and closes a connected unit, keeping its file; an unconnected
 // number is left alone.
 void close_unit(std::int32_t number);

@@ -24,6 +24,8 @@ using testsupport::run_program;
 using testsupport::RunResult;
 using testsupport::RunSetup;
 
+constexpr double hang_limit_seconds = 30;
+
 const std::string example_data = "1 0\n0 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n";
 
 struct Scenario {
@@ -70,6 +72,9 @@ testing::AssertionResult same_bytes(const std::string& actual, const std::string
   return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
                                      << " are expected, different from offset " << at;
 }
+
+const std::string end_of_data_file =
+    "? FORTRAN Runtime Error:\n? Attempt to read past end of file\n? READ(UNIT=1,...\n";
 
 // A folder of the test's own, kept while the object lives.
 class Folder {
@@ -200,6 +205,73 @@ TEST(EnvironmentRun, QTxtIsRewrittenInPlace) {
   struct stat info {};
   ASSERT_EQ(stat((folder / "results").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(EnvironmentRun, QTxtAsAFifoReachesItsReader) {
+  const RunResult plain = plain_run(long_q_txt());
+  ASSERT_GT(plain.files.at("Q.TXT").size(), 65536u) << "more than a pipe holds";
+  RunSetup setup = setup_for(long_q_txt());
+  setup.setup_commands = {"mkfifo Q.TXT"};
+  setup.background_commands = {"cat Q.TXT > copy"};
+  setup.timeout_seconds = hang_limit_seconds;
+  const RunResult r = run_program(setup);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, " STOP  \n");
+  EXPECT_TRUE(same_bytes(r.out, plain.out));
+  EXPECT_TRUE(same_bytes(r.files.at("copy"), plain.files.at("Q.TXT")));
+}
+
+TEST(EnvironmentRun, DataFromAFifoOrAPipeEndsWhereItsWriterStops) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not available";
+  const RunResult plain = plain_run(example());
+  const std::string whole = example_data;
+  const std::string early = "1 0\n0 2\n3 4\n";
+  // A pipe from a process substitution, as the shell hands it over.
+  const std::vector<std::string> substitution = {"/bin/bash", "-c",
+                                                 "exec \"$0\" 5< <(cat source)"};
+  const struct {
+    const char* label;
+    std::string source;
+    std::string name;
+    std::vector<std::string> setup, background, prefix;
+    bool whole_run;
+  } cases[] = {
+      {"a FIFO", whole, "fifo", {"mkfifo fifo"}, {"cat source > fifo"}, {}, true},
+      {"a FIFO whose writer stops early", early, "fifo", {"mkfifo fifo"}, {"cat source > fifo"}, {},
+       false},
+      {"a process substitution", whole, "/dev/fd/5", {}, {}, substitution, true},
+      {"a process substitution that stops early", early, "/dev/fd/5", {}, {}, substitution, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RunSetup setup;
+    setup.files["source"] = c.source;
+    setup.input = c.name + "\n2\n2\n2\n2\n0\n";
+    setup.setup_commands = c.setup;
+    setup.background_commands = c.background;
+    setup.command_prefix = c.prefix;
+    setup.timeout_seconds = hang_limit_seconds;
+    const RunResult r = run_program(setup);
+    if (r.timed_out) {
+      ADD_FAILURE() << "the run hung";
+      continue;
+    }
+    EXPECT_TRUE(same_bytes(r.files.at("source"), c.source));
+    if (c.whole_run) {
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_EQ(r.err, " STOP  \n");
+      EXPECT_TRUE(same_bytes(r.out, plain.out));
+      const std::string& q = plain.files.at("Q.TXT");
+      std::string name_field = c.name;
+      name_field.resize(25, ' ');
+      EXPECT_TRUE(same_bytes(r.files.at("Q.TXT"), " " + name_field + q.substr(q.find("\r\n"))));
+    } else {
+      EXPECT_EQ(r.exit_status, 255);
+      EXPECT_EQ(r.err, end_of_data_file);
+      EXPECT_EQ(r.files.count("Q.TXT"), 0u);
+    }
+  }
 }
 
 }  // namespace
