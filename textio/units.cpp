@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if !defined(F_OFD_SETLKW)
+#include <sys/file.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -118,6 +121,27 @@ int moved_above_standard_streams(int fd) {
   ::close(fd);
   errno = error;
   return moved;
+}
+
+// Waits for an exclusive lock on the whole file, held by the open file
+// itself until it is closed; false with errno when the lock is refused. A
+// file system that offers no locks counts as locked.
+bool lock_for_writing(int fd) {
+#if defined(F_OFD_SETLKW)
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;  // up to any length the file may reach
+  while (::fcntl(fd, F_OFD_SETLKW, &whole) != 0) {
+#else
+  while (::flock(fd, LOCK_EX) != 0) {
+#endif
+    if (errno == EINTR) continue;
+    // No locks here (EINVAL: a kernel without open-file locks).
+    return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
+  }
+  return true;
 }
 
 // Writes `length` bytes at the file position; false with errno on failure.
@@ -367,6 +391,8 @@ void open_unit(std::int32_t number, const char* name, std::size_t length, Direct
     failure = last_system_error();
   } else if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= four_gib) {
     failure = EFBIG;
+  } else if (S_ISREG(info.st_mode) && use != Direction::read && !lock_for_writing(fd)) {
+    failure = last_system_error();
   }
   if (failure != 0) {
     if (fd >= 0) ::close(fd);

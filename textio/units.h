@@ -109,8 +109,11 @@ void reserve_record(std::size_t needed);
 // the unit. A regular file or a device is opened for reading and writing
 // whatever `use` says; a FIFO (or a pipe named by /dev/fd/N) only in the
 // direction of `use`, so that its reader sees the end of the data and its
-// writer waits for its reader. The file's descriptor is never one of the
-// standard streams 0 to 2.
+// writer waits for its reader. A regular file that the unit may write is
+// locked exclusively for as long as the unit is connected: a second run
+// waits here until the first has closed it (a file system without locks
+// lets the run go on without one). The file's descriptor is never one of
+// the standard streams 0 to 2.
 void open_unit(std::int32_t number, const char* name, std::size_t length,
                Direction use = Direction::read_write);
 // Flushes and closes a connected unit, keeping its file; an unconnected

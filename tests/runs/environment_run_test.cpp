@@ -5,13 +5,17 @@
 // file untouched, the start of the expected one, or the expected one.
 // Wherever a run could hang, it has a timeout, so that a hang fails the test.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/reference_analysis.h"
@@ -20,6 +24,7 @@
 namespace {
 
 using testsupport::generate_run;
+using testsupport::read_whole_file;
 using testsupport::run_program;
 using testsupport::RunResult;
 using testsupport::RunSetup;
@@ -272,6 +277,77 @@ TEST(EnvironmentRun, DataFromAFifoOrAPipeEndsWhereItsWriterStops) {
       EXPECT_EQ(r.files.count("Q.TXT"), 0u);
     }
   }
+}
+
+TEST(EnvironmentRun, ARunWaitsWhileQTxtIsLocked) {
+  const RunResult plain = plain_run(example());
+  Folder folder;
+  const std::string older_q = "an older Q.TXT\n";
+  const int held = open((folder / "Q.TXT").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(write(held, older_q.data(), older_q.size()), static_cast<ssize_t>(older_q.size()));
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fcntl(held, F_OFD_SETLK, &whole) != 0) {
+    close(held);
+    GTEST_SKIP() << "this file system offers no locks";
+  }
+
+  RunSetup setup = setup_for(example());
+  setup.working_dir = folder.path();
+  setup.timeout_seconds = hang_limit_seconds;
+  auto run = std::async(std::launch::async, [&setup] { return run_program(setup); });
+  const bool waited = run.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout;
+  EXPECT_TRUE(waited) << "the run did not wait for the lock";
+  EXPECT_EQ(read_whole_file(folder / "Q.TXT"), older_q) << "Q.TXT untouched while the lock is held";
+  close(held);
+
+  const RunResult r = run.get();
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, " STOP  \n");
+  EXPECT_TRUE(same_bytes(r.out, plain.out));
+  EXPECT_TRUE(same_bytes(r.files.at("Q.TXT"), plain.files.at("Q.TXT")));
+}
+
+TEST(EnvironmentRun, TwoRunsInOneFolderWriteQTxtOneAfterTheOther) {
+  // A Q.TXT of about 20 MB, long enough to be caught while it is written.
+  const Scenario large{generate_run(5, 10, 1000, 200, 0, 31u).data, "large\n5\n10\n1000\n200\n0\n"};
+  const Scenario small{example_data, "small\n2\n2\n2\n2\n0\n"};
+  Folder folder;
+  RunSetup large_setup;
+  large_setup.working_dir = folder.path();
+  large_setup.files["large"] = large.data;
+  large_setup.input = large.answers;
+  large_setup.timeout_seconds = hang_limit_seconds;
+  RunSetup small_setup;
+  small_setup.working_dir = folder.path();
+  small_setup.files["small"] = small.data;
+  small_setup.input = small.answers;
+  small_setup.timeout_seconds = hang_limit_seconds;
+  RunSetup small_alone = small_setup;
+  small_alone.working_dir.reset();
+  const std::string small_q = run_program(small_alone).files.at("Q.TXT");
+
+  auto large_run = std::async(std::launch::async, [&] { return run_program(large_setup); });
+  // The small run starts once the large one is seen writing Q.TXT.
+  bool writing = false;
+  while (!writing && large_run.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    std::error_code no_file;
+    writing = std::filesystem::file_size(folder / "Q.TXT", no_file) > 0 && !no_file;
+  }
+  ASSERT_TRUE(writing) << "the large run ended before it was seen writing Q.TXT";
+  const RunResult small_result = run_program(small_setup);
+  const RunResult large_result = large_run.get();
+
+  for (const RunResult* r : {&large_result, &small_result}) {
+    EXPECT_FALSE(r->timed_out);
+    EXPECT_EQ(r->exit_status, 0) << r->err;
+    EXPECT_EQ(r->err, " STOP  \n");
+  }
+  EXPECT_TRUE(same_bytes(read_whole_file(folder / "Q.TXT"), small_q))
+      << "Q.TXT is the small run's, which waited for the large one";
 }
 
 }  // namespace
