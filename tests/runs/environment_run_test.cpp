@@ -78,6 +78,13 @@ testing::AssertionResult same_bytes(const std::string& actual, const std::string
                                      << " are expected, different from offset " << at;
 }
 
+// The run ended by itself, with the stop record and status 0.
+void expect_stopped(const RunResult& r) {
+  EXPECT_FALSE(r.timed_out) << "the run hung";
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, " STOP  \n");
+}
+
 const std::string end_of_data_file =
     "? FORTRAN Runtime Error:\n? Attempt to read past end of file\n? READ(UNIT=1,...\n";
 
@@ -147,33 +154,32 @@ TEST(EnvironmentRun, ClosedStandardStreams) {
 }
 
 TEST(EnvironmentRun, AFileSizeLimitIsReportedAsAWriteFailure) {
+  const std::size_t limit = 16384;
   const RunResult plain_q = plain_run(long_q_txt());
   const RunResult plain_report = plain_run(long_report());
-  ASSERT_GT(plain_q.files.at("Q.TXT").size(), 16384u);
-  ASSERT_GT(plain_report.out.size(), 16384u);
-  const std::size_t limit = 16384;
-
-  {
-    SCOPED_TRACE("Q.TXT passes the limit");
-    RunSetup setup = setup_for(long_q_txt());
+  ASSERT_GT(plain_q.files.at("Q.TXT").size(), limit);
+  ASSERT_GT(plain_report.out.size(), limit);
+  const struct {
+    const char* label;
+    Scenario scenario;
+    std::string statement;
+    std::string out, q;  // what the run leaves
+  } cases[] = {
+      {"Q.TXT passes the limit: the report is not printed", long_q_txt(), "WRITE(UNIT=2",
+       prompts_of(plain_q), plain_q.files.at("Q.TXT").substr(0, limit)},
+      {"standard output passes the limit", long_report(), "WRITE(UNIT=*",
+       plain_report.out.substr(0, limit), plain_report.files.at("Q.TXT")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RunSetup setup = setup_for(c.scenario);
     setup.file_size_limit = limit;
     const RunResult r = run_program(setup);
     EXPECT_EQ(r.exit_status, 255);
-    EXPECT_EQ(r.err, system_error("File too large", "WRITE(UNIT=2"));
-    EXPECT_EQ(r.out, prompts_of(plain_q)) << "the report is not printed";
-    EXPECT_TRUE(same_bytes(r.files.at("Q.TXT"), plain_q.files.at("Q.TXT").substr(0, limit)));
-    EXPECT_TRUE(same_bytes(r.files.at("d"), long_q_txt().data));
-  }
-  {
-    SCOPED_TRACE("standard output passes the limit");
-    RunSetup setup = setup_for(long_report());
-    setup.file_size_limit = limit;
-    const RunResult r = run_program(setup);
-    EXPECT_EQ(r.exit_status, 255);
-    EXPECT_EQ(r.err, system_error("File too large", "WRITE(UNIT=*"));
-    EXPECT_TRUE(same_bytes(r.out, plain_report.out.substr(0, limit)));
-    EXPECT_TRUE(same_bytes(r.files.at("Q.TXT"), plain_report.files.at("Q.TXT")));
-    EXPECT_TRUE(same_bytes(r.files.at("d"), long_report().data));
+    EXPECT_EQ(r.err, system_error("File too large", c.statement));
+    EXPECT_TRUE(same_bytes(r.out, c.out));
+    EXPECT_TRUE(same_bytes(r.files.at("Q.TXT"), c.q));
+    EXPECT_TRUE(same_bytes(r.files.at("d"), c.scenario.data));
   }
 }
 
@@ -220,9 +226,7 @@ TEST(EnvironmentRun, QTxtAsAFifoReachesItsReader) {
   setup.background_commands = {"cat Q.TXT > copy"};
   setup.timeout_seconds = hang_limit_seconds;
   const RunResult r = run_program(setup);
-  ASSERT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(r.err, " STOP  \n");
+  expect_stopped(r);
   EXPECT_TRUE(same_bytes(r.out, plain.out));
   EXPECT_TRUE(same_bytes(r.files.at("copy"), plain.files.at("Q.TXT")));
 }
@@ -264,8 +268,7 @@ TEST(EnvironmentRun, DataFromAFifoOrAPipeEndsWhereItsWriterStops) {
     }
     EXPECT_TRUE(same_bytes(r.files.at("source"), c.source));
     if (c.whole_run) {
-      EXPECT_EQ(r.exit_status, 0) << r.err;
-      EXPECT_EQ(r.err, " STOP  \n");
+      expect_stopped(r);
       EXPECT_TRUE(same_bytes(r.out, plain.out));
       const std::string& q = plain.files.at("Q.TXT");
       std::string name_field = c.name;
@@ -304,9 +307,7 @@ TEST(EnvironmentRun, ARunWaitsWhileQTxtIsLocked) {
   close(held);
 
   const RunResult r = run.get();
-  ASSERT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(r.err, " STOP  \n");
+  expect_stopped(r);
   EXPECT_TRUE(same_bytes(r.out, plain.out));
   EXPECT_TRUE(same_bytes(r.files.at("Q.TXT"), plain.files.at("Q.TXT")));
 }
@@ -341,11 +342,8 @@ TEST(EnvironmentRun, TwoRunsInOneFolderWriteQTxtOneAfterTheOther) {
   const RunResult small_result = run_program(small_setup);
   const RunResult large_result = large_run.get();
 
-  for (const RunResult* r : {&large_result, &small_result}) {
-    EXPECT_FALSE(r->timed_out);
-    EXPECT_EQ(r->exit_status, 0) << r->err;
-    EXPECT_EQ(r->err, " STOP  \n");
-  }
+  expect_stopped(large_result);
+  expect_stopped(small_result);
   EXPECT_TRUE(same_bytes(read_whole_file(folder / "Q.TXT"), small_q))
       << "Q.TXT is the small run's, which waited for the large one";
 }
