@@ -124,21 +124,27 @@ int moved_above_standard_streams(int fd) {
 }
 
 // Waits for an exclusive lock on the whole file, held by the open file
-// itself until it is closed; false with errno when the lock is refused. A
-// file system that offers no locks counts as locked.
-bool lock_for_writing(int fd) {
+// itself until it is closed; 0, or -1 with errno.
+int wait_for_exclusive_lock(int fd) {
 #if defined(F_OFD_SETLKW)
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   whole.l_start = 0;
   whole.l_len = 0;  // up to any length the file may reach
-  while (::fcntl(fd, F_OFD_SETLKW, &whole) != 0) {
+  return ::fcntl(fd, F_OFD_SETLKW, &whole);
 #else
-  while (::flock(fd, LOCK_EX) != 0) {
+  return ::flock(fd, LOCK_EX);
 #endif
+}
+
+// Locks a file the unit writes, so that runs in one folder write it one
+// after the other; false with errno when the lock is refused. Where the file
+// system offers no locks (EINVAL: a kernel without open-file locks), the run
+// goes on without one.
+bool lock_for_writing(int fd) {
+  while (wait_for_exclusive_lock(fd) != 0) {
     if (errno == EINTR) continue;
-    // No locks here (EINVAL: a kernel without open-file locks).
     return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
   }
   return true;
