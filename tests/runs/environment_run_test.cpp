@@ -113,7 +113,7 @@ TEST(EnvironmentRun, ClosedStandardStreams) {
   // Lines the run never reads take the data file past its first block, where
   // the file position stands when the run ends.
   Scenario three_blocks = example();
-  for (int i = 0; three_blocks.data.size() < 20000; ++i) three_blocks.data += "9 9 never read\n";
+  while (three_blocks.data.size() < 20000) three_blocks.data += "9 9 never read\n";
   Scenario too_short = example();
   too_short.answers = "d\n2\n3\n2\n2\n0\n";
   const RunResult plain = plain_run(example());
