@@ -24,8 +24,6 @@ std::string read_whole_file(const std::string& path) {
   return s.str();
 }
 
-std::string console_record(const std::string& characters) { return characters + "\r\n"; }
-
 namespace {
 
 void write_whole_file(const std::string& path, const std::string& bytes) {
