@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <string>
 
+#include "support/failed_run.h"
 #include "support/in_process.h"
 
 namespace {
 
 using testsupport::FakeConsole;
+using testsupport::report_of_failed_run;
 using testsupport::RunEnded;
 using testsupport::TempDir;
 
@@ -45,37 +47,34 @@ TEST(RunTimeErrorTexts, HeadingsAndMessages) {
 }
 
 TEST(RunTimeErrorTexts, StatementKindNames) {
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::rewind), "REWIND");
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::open), "OPEN");
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::close), "CLOSE");
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::read), "READ");
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::write), "WRITE");
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::endfile), "ENDFILE");
-}
-
-// Runs `body`, which must end the run, and returns what reached standard error.
-template <typename Body>
-std::string report_of(FakeConsole& console, Body body) {
-  try {
-    body();
-  } catch (const RunEnded& ended) {
-    EXPECT_EQ(ended.status, -1);
-    return console.err;
+  using textio::StatementKind;
+  const struct {
+    StatementKind kind;
+    const char* name;
+  } cases[] = {
+      {StatementKind::rewind, "REWIND"}, {StatementKind::backspace, "BACKSPACE"},
+      {StatementKind::open, "OPEN"},     {StatementKind::close, "CLOSE"},
+      {StatementKind::inquire, "INQUIRE"}, {StatementKind::read, "READ"},
+      {StatementKind::write, "WRITE"},   {StatementKind::endfile, "ENDFILE"},
+      // A kind outside the table is never read past its end.
+      {static_cast<StatementKind>(8), "REWIND"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(textio::statement_kind_name(c.kind), c.name);
   }
-  ADD_FAILURE() << "the run did not end";
-  return console.err;
 }
 
 TEST(RunTimeErrorReport, ExactPiecesForTextLayerAndSystemFailures) {
   TempDir dir;
   FakeConsole console;
-  EXPECT_EQ(report_of(console, [] { textio::open_unit(1, "     ", 5); }),
+  EXPECT_EQ(report_of_failed_run(console, [] { textio::open_unit(1, "     ", 5); }),
             "? FORTRAN Runtime Error:\n? Bad file specification\n? OPEN(UNIT=1,...\n");
   EXPECT_EQ(console.out, "");
 
   console.err.clear();
   console.write_calls = 0;
-  EXPECT_EQ(report_of(console, [] { textio::open_unit(2, "no/such/dir/Q.TXT", 17); }),
+  EXPECT_EQ(report_of_failed_run(console, [] { textio::open_unit(2, "no/such/dir/Q.TXT", 17); }),
             "? System Error:\n? No such file or directory\n? OPEN(UNIT=2,...\n");
   EXPECT_EQ(console.write_calls, 4) << "line 3 goes out in two pieces";
   EXPECT_FALSE(dir.exists("Q.TXT"));
@@ -85,7 +84,7 @@ TEST(RunTimeErrorReport, NamesTheConsoleUnitAndTheLastStatement) {
   TempDir dir;
   FakeConsole console;
   console.set_input("");
-  EXPECT_EQ(report_of(console,
+  EXPECT_EQ(report_of_failed_run(console,
                       [] {
                         textio::begin_statement(textio::StatementKind::read, textio::console_unit);
                         textio::read_record(
@@ -94,7 +93,7 @@ TEST(RunTimeErrorReport, NamesTheConsoleUnitAndTheLastStatement) {
             "? FORTRAN Runtime Error:\n? Attempt to read past end of file\n? READ(UNIT=*,...\n");
   console.err.clear();
   textio::end_statement();
-  EXPECT_EQ(report_of(console, [] { textio::report_error(textio::error_buffer_allocation); }),
+  EXPECT_EQ(report_of_failed_run(console, [] { textio::report_error(textio::error_buffer_allocation); }),
             "? FORTRAN Runtime Error:\n? Buffer allocation failed\n? REWIND(UNIT=*,...\n");
 }
 
@@ -107,7 +106,7 @@ TEST(RunTimeErrorReport, RecordsWrittenBeforeTheFailureReachTheirFile) {
   std::string(" first").copy(textio::record_buffer().data, 6);
   textio::record_buffer().length = 6;
   textio::write_record(*unit);
-  report_of(console, [] { textio::report_error(textio::error_read_past_end); });
+  report_of_failed_run(console, [] { textio::report_error(textio::error_read_past_end); });
   EXPECT_EQ(dir.read_file("Q.TXT"), " first\r\n");
 }
 
