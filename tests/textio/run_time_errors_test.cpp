@@ -3,9 +3,12 @@
 #include "textio/run_time_errors.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/failed_run.h"
 #include "support/in_process.h"
@@ -44,6 +47,21 @@ TEST(RunTimeErrorTexts, HeadingsAndMessages) {
     EXPECT_EQ(textio::error_heading(c.code), c.heading);
     EXPECT_EQ(textio::error_message(c.code, scratch), c.message);
   }
+}
+
+// The system's texts are those of the C locale, whichever way the C library
+// gives them, for known and unknown codes alike.
+TEST(RunTimeErrorTexts, SystemMessagesAreTheCLocaleTexts) {
+  const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  ASSERT_NE(c_locale, locale_t{});
+  std::vector<std::int32_t> codes = {-3, -1, 9999, 10071, 65535};
+  for (std::int32_t code = 0; code < 300; ++code) codes.push_back(code);  // past the last known
+  for (const std::int32_t code : codes) {
+    SCOPED_TRACE(code);
+    char scratch[32];
+    EXPECT_EQ(textio::error_message(code, scratch), strerror_l(code, c_locale));
+  }
+  freelocale(c_locale);
 }
 
 TEST(RunTimeErrorTexts, StatementKindNames) {
