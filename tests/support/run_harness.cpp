@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -30,8 +31,6 @@ std::string read_whole_file(const std::string& path) {
   s << f.rdbuf();
   return s.str();
 }
-
-std::string console_record(const std::string& characters) { return characters + "\r\n"; }
 
 namespace {
 
@@ -60,6 +59,10 @@ pid_t start_background(const std::string& work, const std::string& command) {
   }
   setpgid(pid, pid);
   return pid;
+}
+
+[[noreturn]] void throw_wait_failure(const char* call) {
+  throw std::runtime_error(std::string(call) + " failed: " + std::strerror(errno));
 }
 
 // Kills, once the deadline has passed, every process it still watches: the
@@ -98,12 +101,13 @@ class Watchdog {
     watched_.push_back(target);
   }
 
-  // Waits for `pid` to end and returns its wait status (-1 when it cannot be
-  // waited for); `target` is what watch was given for it.
+  // Waits for `pid` to end and returns its wait status; `target` is what
+  // watch was given for it. A wait that fails for another reason than a
+  // signal ends the test instead of looping.
   int wait_for(pid_t pid, pid_t target) {
     siginfo_t info{};
     while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0) {
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) throw_wait_failure("waitid");
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -111,7 +115,7 @@ class Watchdog {
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) throw_wait_failure("waitpid");
     }
     return status;
   }
@@ -203,7 +207,7 @@ RunResult run_program(const RunSetup& setup) {
   for (const pid_t leader : background) watchdog.wait_for(leader, -leader);
 
   RunResult result;
-  result.exit_status = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.timed_out = watchdog.fired();
   if (!setup.stdout_path && !setup.stdout_closed_pipe) result.out = read_whole_file(out_path);
   result.err = read_whole_file(err_path);
