@@ -18,11 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/example_run.h"
 #include "support/reference_analysis.h"
 #include "support/run_harness.h"
 
 namespace {
 
+using testsupport::example_data;
 using testsupport::generate_run;
 using testsupport::read_whole_file;
 using testsupport::run_program;
@@ -30,8 +32,6 @@ using testsupport::RunResult;
 using testsupport::RunSetup;
 
 constexpr double hang_limit_seconds = 30;
-
-const std::string example_data = "1 0\n0 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n";
 
 struct Scenario {
   std::string data;
