@@ -144,10 +144,13 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
       reading.last_line = records.line();
       if (points <= point_lines_kept) reading.point_lines.push_back(reading.last_line);
       // What the statement leaves on its last record, the program passes over.
+      const std::size_t rest_start = record.position;
       const RecordFields rest = count_fields(record);
       if (rest.numbers != 0) {
         if (reading.surplus_records == 0) {
-          reading.first_surplus = records.place(record.position);
+          std::size_t first = rest_start;
+          while (first < record.length && record.data[first] == ' ') ++first;
+          reading.first_surplus = records.place(first);
           reading.first_surplus_count = static_cast<std::int32_t>(rest.numbers);
         }
         ++reading.surplus_records;

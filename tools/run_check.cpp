@@ -74,6 +74,13 @@ class Checker {
     return text;
   }
 
+  void fault(const std::string& what) {
+    for (const std::string& known : checked_.faults) {
+      if (known == what) return;
+    }
+    checked_.faults.push_back(what);
+  }
+
   bool name_and_open();
   bool counts();
   void data();
@@ -170,6 +177,7 @@ bool Checker::counts() {
     add(Severity::error, A, answers_.places[q], 0, {},
         std::to_string(values[q]) + " " + m.many + (answers_.given[q] ? "" : " (a null answer)") +
             ": " + m.consequence);
+    fault(q == 1 ? "compares nothing" : "gives NaN or infinite results");
   }
   if (read == 5) {
     const std::int32_t option = values[4];
@@ -190,8 +198,9 @@ bool Checker::counts() {
     } else {
       add(Severity::error, A, answers_.error_place, answers_.error, {},
           std::string("the answer for the ") +
-              (answers_.error_question == 5 ? "" : "number of ") + asked +
-              " is not a whole number: " + stops_with(answers_.error));
+              (answers_.error_question == 5 ? "" : "number of ") + asked + ", " +
+              quoted(answers_.error_text) + ", is not a whole number: " +
+              stops_with(answers_.error));
     }
     return false;
   }
@@ -213,11 +222,12 @@ void Checker::data() {
   if (created_) {
     if (reads) {
       add(Severity::error, D, {}, textio::error_read_past_end, {1, 1, 1},
-          "no such file: biplot-compare creates it empty and, at its first value, " +
-              stops_with(textio::error_read_past_end));
+          "no such file: biplot-compare creates it empty and stops at its first value with " +
+              program_error(textio::error_read_past_end));
     } else {
       add(Severity::error, D, {}, 0, {},
           "no such file: biplot-compare creates it empty (and reads nothing from it)");
+      fault("creates " + quoted(D));
     }
     return;
   }
@@ -278,6 +288,7 @@ void Checker::data_reading(DataReading& reading, int fd) {
     add(Severity::error, D, special.place, 0, special.at,
         quoted(special.text) + " at " + coordinate(special.at, true) + " is read as " +
             (std::isnan(special.value) ? "not a number" : "an infinity"));
+    fault("gives NaN or infinite results");
   }
   if (reading.special_value_count > static_cast<std::int64_t>(reading.special_values.size())) {
     add(Severity::note, D, {}, 0, {},
@@ -300,10 +311,12 @@ void Checker::data_reading(DataReading& reading, int fd) {
             counted(reading.leftover_values, "value", "values") + ") follow the last point" +
             (reading.last_line != 0 ? ", on line " + std::to_string(reading.last_line) : "") +
             ": biplot-compare never reads them, so the counts do not fit the file");
+    fault("leaves data of " + quoted(D) + " unread");
   }
   if (complete && reading.unended_line != 0) {
     add(Severity::error, D, {reading.unended_line, 1}, 0, {},
         "the last line has no line end: biplot-compare never reads it");
+    fault("leaves data of " + quoted(D) + " unread");
   }
   if (reading.end_code == textio::error_read_past_end ||
       (complete && (reading.leftover_records != 0 || reading.unended_line != 0))) {
@@ -344,9 +357,8 @@ void Checker::counts_that_fit(int fd) {
     text += ": ";
     for (std::size_t n = 0; n < fits.size(); ++n) {
       if (n != 0) text += "; or ";
-      text += fits[n];
+      text += fits[n] + " would fit";
     }
-    text += " would fit";
   }
   add(Severity::note, D, {}, 0, {}, text);
 }
@@ -387,6 +399,7 @@ void Checker::results(const DataReading& reading) {
       }
       add(Severity::error, D, place, 0, {i, j, 0},
           coordinate({i, j, 0}, false) + " " + what + ", so its cosines are NaN");
+      fault("gives NaN or infinite results");
     }
     std::int64_t nan_weights = 0;
     for (std::int32_t q = 1; q <= c.pair_count; ++q) {
@@ -398,6 +411,7 @@ void Checker::results(const DataReading& reading) {
               " of its " + std::to_string(c.pair_count) + " pair weights are NaN or infinite" +
               (p.ordination_count > 1 ? ", and so is every distance from it to another ordination"
                                       : ", and so is its row of Q.TXT"));
+      fault("gives NaN or infinite results");
     }
   }
   // Distances that are not finite for another reason (sums that overflow).
@@ -415,6 +429,7 @@ void Checker::results(const DataReading& reading) {
     add(Severity::error, D, {}, 0, {},
         counted(other, "distance is", "distances are") +
             " infinite: the pair weights are too large (see the weighting option)");
+    fault("gives NaN or infinite results");
   }
 }
 
@@ -475,7 +490,12 @@ std::string summary_of(const CheckedRun& checked) {
     }
     return text + " with " + program_error(f.program_error);
   }
-  return text + "biplot-compare completes, but its results are not to be trusted";
+  text += "biplot-compare completes, but ";
+  for (std::size_t n = 0; n < checked.faults.size(); ++n) {
+    if (n != 0) text += n + 1 == checked.faults.size() ? " and " : ", ";
+    text += checked.faults[n];
+  }
+  return text;
 }
 
 }  // namespace tools
