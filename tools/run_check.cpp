@@ -174,10 +174,9 @@ bool Checker::counts() {
   for (int q = 0; q < read && q < 4; ++q) {
     if (values[q] > 0) continue;
     const CountMeaning& m = count_meanings[q];
-    add(Severity::error, A, answers_.places[q], 0, {},
+    add(Severity::warning, A, answers_.places[q], 0, {},
         std::to_string(values[q]) + " " + m.many + (answers_.given[q] ? "" : " (a null answer)") +
             ": " + m.consequence);
-    fault(q == 1 ? "compares nothing" : "gives NaN or infinite results");
   }
   if (read == 5) {
     const std::int32_t option = values[4];
@@ -414,20 +413,28 @@ void Checker::results(const DataReading& reading) {
       fault("gives NaN or infinite results");
     }
   }
-  // Distances that are not finite for another reason (sums that overflow).
+  // Distances that are not finite for another reason: sums that overflow,
+  // or no pairs to divide by.
   const float constant = analysis::normalizing_constant(c.pair_count);
-  std::int64_t other = 0;
+  if (p.ordination_count > 0 && !(constant > 0.0f)) {
+    add(Severity::error, D, {}, 0, {},
+        "with " + counted(c.pair_count, "pair", "pairs") + " the normalizing constant is " +
+            (std::isnan(constant) ? "NaN" : "0") + ", and every normalized distance NaN");
+    fault("gives NaN or infinite results");
+    return;
+  }
+  std::int64_t overflows = 0;
   for (std::int32_t i = 1; i <= p.ordination_count; ++i) {
     for (std::int32_t l = 1; l <= p.ordination_count; ++l) {
       const float d = a.distances(i, l);
+      if (std::isnan(d)) continue;  // from weights that are not finite, reported above
       const float normalized = static_cast<float>(static_cast<double>(d) / constant);
-      if (std::isnan(d)) continue;  // from NaN weights, reported above
-      if (!std::isfinite(d) || !std::isfinite(normalized)) ++other;
+      if (!std::isfinite(d) || !std::isfinite(normalized)) ++overflows;
     }
   }
-  if (other != 0 && c.pair_count > 0) {
+  if (overflows != 0) {
     add(Severity::error, D, {}, 0, {},
-        counted(other, "distance is", "distances are") +
+        counted(overflows, "distance is", "distances are") +
             " infinite: the pair weights are too large (see the weighting option)");
     fault("gives NaN or infinite results");
   }

@@ -194,11 +194,11 @@ TEST(CheckCommand, RunsThatCompleteWithWrongResults) {
       {"counts of 0 or less",
        run_files(biplots, "b.dat\n0\n2\n-1\n,\n0\n"),
        1,
-       {"answers.txt:2:1: error: 0 dimensions: every point still takes a line of the data file "
+       {"answers.txt:2:1: warning: 0 dimensions: every point still takes a line of the data file "
         "but no value, and every weight is NaN",
-        "answers.txt:4:1: error: -1 objects: there are no pairs: the normalizing constant is 0 "
+        "answers.txt:4:1: warning: -1 objects: there are no pairs: the normalizing constant is 0 "
         "and every normalized distance NaN",
-        "answers.txt:5:1: error: 0 variables (a null answer): there are no pairs: the "
+        "answers.txt:5:1: warning: 0 variables (a null answer): there are no pairs: the "
         "normalizing constant is 0 and every normalized distance NaN"}},
   };
   for (const Case& c : cases) expect_case(c);
