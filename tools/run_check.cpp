@@ -416,10 +416,11 @@ void Checker::results(const DataReading& reading) {
   // Distances that are not finite for another reason: sums that overflow,
   // or no pairs to divide by.
   const float constant = analysis::normalizing_constant(c.pair_count);
-  if (p.ordination_count > 0 && !(constant > 0.0f)) {
+  if (std::isnan(constant) || (p.ordination_count > 0 && constant == 0.0f)) {
     add(Severity::error, D, {}, 0, {},
         "with " + counted(c.pair_count, "pair", "pairs") + " the normalizing constant is " +
-            (std::isnan(constant) ? "NaN" : "0") + ", and every normalized distance NaN");
+            (std::isnan(constant) ? "NaN" : "0") +
+            (p.ordination_count > 0 ? ", and every normalized distance NaN" : ""));
     fault("gives NaN or infinite results");
     return;
   }
