@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +29,17 @@ std::string counted(std::int64_t n, const char* one, const char* many) {
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Why a text that does not spell NaN or an infinity is read as one.
+std::string special_reading(const std::string& text) {
+  std::string word;
+  for (const char c : text) {
+    if (c != '+' && c != '-') word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (word == "NAN" || word == "INF" || word == "INFINITY") return {};
+  return word[0] == 'N' ? " (every value whose first letter is N or n is, R's NA among them)"
+                        : " (every value whose first letter is I or i is)";
+}
 
 const char* const option_meanings[] = {"vector length squared", "vector length not squared"};
 
@@ -85,6 +99,7 @@ class Checker {
   bool counts();
   void data();
   void data_reading(DataReading& reading, int fd);
+  void read_findings(DataReading& reading, int fd);
   void counts_that_fit(int fd);
   void results(const DataReading& reading);
   void pair_weight_file();
@@ -254,6 +269,29 @@ void Checker::data() {
 }
 
 void Checker::data_reading(DataReading& reading, int fd) {
+  const std::size_t first_finding = checked_.findings.size();
+  read_findings(reading, fd);
+  // In the order of the file, as the program meets them; the findings on
+  // the whole file after those on its lines.
+  const auto line_order = [](const Finding& a, const Finding& b) {
+    const auto key = [](const Finding& f) {
+      return f.place.line > 0 ? f.place.line : std::numeric_limits<std::int64_t>::max();
+    };
+    return key(a) < key(b);
+  };
+  std::stable_sort(checked_.findings.begin() + static_cast<std::ptrdiff_t>(first_finding),
+                   checked_.findings.end(), line_order);
+  if (checked_.stop >= static_cast<int>(first_finding)) {
+    for (std::size_t n = first_finding; n < checked_.findings.size(); ++n) {
+      if (checked_.findings[n].program_error != 0) {
+        checked_.stop = static_cast<int>(n);
+        break;
+      }
+    }
+  }
+}
+
+void Checker::read_findings(DataReading& reading, int fd) {
   LoadedRun& run = checked_.run;
   LineRecords records(fd, LineRecords::Kind::file, run_tab_size());
   reading = read_data(records, run.parameters, run.counts, run.arrays.coordinates, go_on_);
@@ -286,7 +324,8 @@ void Checker::data_reading(DataReading& reading, int fd) {
   for (const ValueFinding& special : reading.special_values) {
     add(Severity::error, D, special.place, 0, special.at,
         quoted(special.text) + " at " + coordinate(special.at, true) + " is read as " +
-            (std::isnan(special.value) ? "not a number" : "an infinity"));
+            (std::isnan(special.value) ? "not a number" : "an infinity") +
+            special_reading(special.text));
     fault("gives NaN or infinite results");
   }
   if (reading.special_value_count > static_cast<std::int64_t>(reading.special_values.size())) {
@@ -295,6 +334,15 @@ void Checker::data_reading(DataReading& reading, int fd) {
                     static_cast<std::int64_t>(reading.special_values.size()),
                 "more value", "more values") +
             " read as not a number or an infinity");
+  }
+  if (reading.spanning_points != 0) {
+    add(Severity::warning, D, {reading.first_spanning_from, 1}, 0, reading.first_spanning,
+        counted(reading.spanning_points, "point takes", "points take") +
+            " values from more than one line (the first, " +
+            coordinate(reading.first_spanning, false) + ", lines " +
+            std::to_string(reading.first_spanning_from) + " to " +
+            std::to_string(reading.first_spanning_to) +
+            "): where the file holds one point to a line, a value is missing");
   }
   if (reading.surplus_records != 0) {
     add(Severity::warning, D, reading.first_surplus, 0, {},
