@@ -43,6 +43,15 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+std::string first_lines_of(const std::string& text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < count && at != std::string::npos; ++n) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  return at == std::string::npos ? text : text.substr(0, at);
+}
+
 void expect_case(const Case& c) {
   SCOPED_TRACE(c.name);
   RunSetup setup;
@@ -288,6 +297,45 @@ TEST(CheckCommand, InputsThatCannotBeRead) {
       {"no answers argument", run_files(biplots), 2, {}, {"check"}, {}, {}, "ANSWERS"},
   };
   for (const Case& c : cases) expect_case(c);
+}
+
+// The examples of the README and of the manual page: what check prints.
+std::string source_file(const std::string& relative) {
+  return testsupport::read_whole_file(testsupport::source_dir() + "/" + relative);
+}
+
+TEST(CheckCommand, TheReadmeAndManualPageExamplesAreWhatCheckPrints) {
+  const std::string readme = source_file("README.md");
+  const std::string marker = "<!-- checked: usarrests-damaged -->\n```\n";
+  const std::size_t start = readme.find(marker);
+  ASSERT_NE(start, std::string::npos) << "README.md has no block marked usarrests-damaged";
+  const std::size_t end = readme.find("```\n", start + marker.size());
+  std::vector<std::string> shown;
+  for (const std::string& line : split_lines(readme.substr(start + marker.size(), end - start - marker.size()))) {
+    if (line.rfind("$ ", 0) != 0) shown.push_back(line);
+  }
+  RunSetup setup;
+  setup.program = BIPLOT_TOOLS_PATH;
+  for (const char* name : {"damaged.dat", "names.tsv", "answers-damaged.txt"}) {
+    setup.files[name] = source_file(std::string("examples/usarrests/") + name);
+  }
+  setup.arguments = {"check", "--names", "names.tsv", "answers-damaged.txt"};
+  const RunResult damaged = testsupport::run_program(setup);
+  EXPECT_EQ(damaged.exit_status, 1);
+  EXPECT_EQ(shown, split_lines(damaged.out));
+
+  // The manual page's example, each line as roff writes it.
+  const std::string page = source_file("man/biplot-tools.1");
+  setup.files = {{"short.dat", first_lines_of(source_file("examples/biplots.dat"), 7)},
+                 {"answers.txt", "short.dat\n2\n2\n2\n2\n0\n"}};
+  setup.arguments = {"check", "answers.txt"};
+  const RunResult cut = testsupport::run_program(setup);
+  EXPECT_EQ(cut.exit_status, 1);
+  for (const std::string& line : split_lines(cut.out)) {
+    std::string roff;
+    for (const char c : line) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find("\n" + roff + "\n"), std::string::npos) << "the manual page lacks: " << line;
+  }
 }
 
 }  // namespace
