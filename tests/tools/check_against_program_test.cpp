@@ -203,6 +203,15 @@ std::string replaced(const std::string& line, const std::string& values) {
   return values + (line.back() == '\n' ? "\n" : "");
 }
 
+// One line of the data file, picked by the dice, changed.
+template <typename Change>
+void change_a_line(RunInputs& run, Dice& dice, Change change) {
+  std::vector<std::string> lines = lines_of(run.files[data_name]);
+  const std::size_t at = some_point_line(lines, dice);
+  lines[at] = change(lines[at]);
+  run.files[data_name] = joined(lines);
+}
+
 struct Damage {
   const char* name;
   void (*apply)(RunInputs& run, Dice& dice);
@@ -232,10 +241,7 @@ const Damage damages[] = {
      [](RunInputs& run, Dice&) { run.files[data_name] += "1.5 2.5 3.5 4.5\n0.5 0.25 1 1\n"; }},
     {"a value added",
      [](RunInputs& run, Dice& dice) {
-       std::vector<std::string> lines;
-       const std::size_t at = some_point_line(data_lines(run, lines), dice);
-       lines[at] = "0.75 " + lines[at];
-       run.files[data_name] = joined(lines);
+       change_a_line(run, dice, [&](const std::string& line) { return "0.75 " + line; });
      }},
     {"a value removed",
      [](RunInputs& run, Dice& dice) {
@@ -256,34 +262,23 @@ const Damage damages[] = {
     {"a bad token",
      [](RunInputs& run, Dice& dice) {
        static const char* const tokens[] = {"x", "1.5Q0", "1;2", "12abc", "Alabama"};
-       std::vector<std::string> lines;
-       const std::size_t at = some_point_line(data_lines(run, lines), dice);
-       lines[at] = std::string(tokens[dice.below(5)]) + " " + lines[at];
-       run.files[data_name] = joined(lines);
+       change_a_line(run, dice, [&](const std::string& line) { return std::string(tokens[dice.below(5)]) + " " + line; });
      }},
     {"a header line", [](RunInputs& run, Dice&) { run.files[data_name] = "axis1 axis2\n" + run.files[data_name]; }},
     {"NaN or infinity",
      [](RunInputs& run, Dice& dice) {
        static const char* const tokens[] = {"NaN", "INF", "-inf", "nan(0)"};
-       std::vector<std::string> lines;
-       const std::size_t at = some_point_line(data_lines(run, lines), dice);
-       lines[at] = std::string(tokens[dice.below(4)]) + " " + lines[at];
-       run.files[data_name] = joined(lines);
+       change_a_line(run, dice, [&](const std::string& line) { return std::string(tokens[dice.below(4)]) + " " + line; });
      }},
     {"a point at the origin",
      [](RunInputs& run, Dice& dice) {
-       std::vector<std::string> lines;
-       const std::size_t at = some_point_line(data_lines(run, lines), dice);
-       lines[at] = replaced(lines[at], "0 0 0 0 0 0");
-       run.files[data_name] = joined(lines);
+       change_a_line(run, dice, [](const std::string& line) { return replaced(line, "0 0 0 0 0 0"); });
      }},
     {"a point too short or too long",
      [](RunInputs& run, Dice& dice) {
-       std::vector<std::string> lines;
-       const std::size_t at = some_point_line(data_lines(run, lines), dice);
-       lines[at] = replaced(lines[at], dice.below(2) ? "1e-30 1e-30 1e-30 1e-30 1e-30 1e-30"
-                                                     : "3e19 1 1 1 1 1");
-       run.files[data_name] = joined(lines);
+       const char* const values =
+           dice.below(2) ? "1e-30 1e-30 1e-30 1e-30 1e-30 1e-30" : "3e19 1 1 1 1 1";
+       change_a_line(run, dice, [&](const std::string& line) { return replaced(line, values); });
      }},
     {"no last line end",
      [](RunInputs& run, Dice&) {
@@ -304,18 +299,12 @@ const Damage damages[] = {
      }},
     {"repeat counts, commas and a slash",
      [](RunInputs& run, Dice& dice) {
-       std::vector<std::string> lines;
-       const std::size_t at = some_point_line(data_lines(run, lines), dice);
        static const char* const forms[] = {"2*0.5,1.5 1 1 1 1", "1.0,,3 1 1 1", "0.5 / 9", "3*"};
-       lines[at] = replaced(lines[at], forms[dice.below(4)]);
-       run.files[data_name] = joined(lines);
+       change_a_line(run, dice, [&](const std::string& line) { return replaced(line, forms[dice.below(4)]); });
      }},
     {"a tab before a bad value",
      [](RunInputs& run, Dice& dice) {
-       std::vector<std::string> lines;
-       const std::size_t at = some_point_line(data_lines(run, lines), dice);
-       lines[at] = "1\t\t?" + lines[at];
-       run.files[data_name] = joined(lines);
+       change_a_line(run, dice, [&](const std::string& line) { return "1\t\t?" + line; });
      }},
     {"a long name whose first 25 characters name nothing",
      [](RunInputs& run, Dice&) { run.name_line = "a_folder_that_is_not_here/run.dat"; }},
