@@ -39,6 +39,11 @@ DataFileAccess examine_data_file(const char (&field)[analysis::data_file_name_le
   }
   access.name.assign(field + first, last - first);
   access.name.resize(std::strlen(access.name.c_str()));  // the system sees it up to a NUL
+  if (access.name.empty()) {
+    access.outcome = DataFileAccess::Outcome::fails;
+    access.code = ENOENT;
+    return access;
+  }
 
   const auto fail = [&](std::int32_t code) {
     access.outcome = DataFileAccess::Outcome::fails;
@@ -47,6 +52,7 @@ DataFileAccess examine_data_file(const char (&field)[analysis::data_file_name_le
   };
   struct stat info {};
   if (::stat(access.name.c_str(), &info) == 0) {
+    access.exists = true;
     if (S_ISDIR(info.st_mode)) {
       access.is_directory = true;
       return fail(EISDIR);

@@ -76,8 +76,8 @@ FileShape file_shape(LineRecords& records) {
 }
 
 DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
-                      const analysis::DerivedCounts& c, const analysis::CoordinateArray& coordinates,
-                      bool go_on) {
+                      const analysis::DerivedCounts& c,
+                      const analysis::CoordinateArray& coordinates, bool go_on) {
   DataReading reading;
   textio::FreeFormatReader reader;
   textio::RecordBuffer& record = records.record();
@@ -95,8 +95,8 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
   };
 
   bool ended = false;  // the reading stops before the last point
-  const std::int64_t points = std::int64_t{analysis::extent(p.ordination_count)} *
-                              analysis::extent(c.point_count);
+  const std::int64_t points =
+      std::int64_t{analysis::extent(p.ordination_count)} * analysis::extent(c.point_count);
   if (points <= point_lines_kept) reading.point_lines.reserve(static_cast<std::size_t>(points));
   for (std::int32_t i = 1; i <= p.ordination_count && !ended; ++i) {
     for (std::int32_t j = 1; j <= c.point_count && !ended; ++j) {

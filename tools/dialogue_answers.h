@@ -14,8 +14,8 @@
 namespace tools {
 
 // The five counts in the order the program asks for them.
-inline constexpr std::array<const char*, 5> answer_names = {
-    "dimensions", "ordinations", "objects", "variables", "weighting option"};
+inline constexpr std::array<const char*, 5> answer_names = {"dimensions", "ordinations", "objects",
+                                                            "variables", "weighting option"};
 
 struct DialogueAnswers {
   // The name field exactly as the program keeps it: 25 characters, padded.

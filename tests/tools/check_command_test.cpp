@@ -245,7 +245,8 @@ TEST(CheckCommand, WhereTheProgramStopsInTheDialogue) {
       {"counts too large for the arrays",
        run_files(biplots, "b.dat\n100000\n100000\n2\n2\n0\n"),
        1,
-       {"answers.txt:2:1: error: the counts need arrays larger than 2^31 - 1 bytes: "
+       {"answers.txt:2:1: error: the counts are too large for the arrays (objects + variables "
+        "and objects x variables must fit in 32 bits, each array in 2^31 - 1 bytes): "
         "biplot-compare stops with 10004 Buffer allocation failed"}},
   };
   if (geteuid() != 0) {  // permissions bind everyone but the superuser
@@ -311,7 +312,8 @@ TEST(CheckCommand, TheReadmeAndManualPageExamplesAreWhatCheckPrints) {
   ASSERT_NE(start, std::string::npos) << "README.md has no block marked usarrests-damaged";
   const std::size_t end = readme.find("```\n", start + marker.size());
   std::vector<std::string> shown;
-  for (const std::string& line : split_lines(readme.substr(start + marker.size(), end - start - marker.size()))) {
+  const std::string block = readme.substr(start + marker.size(), end - start - marker.size());
+  for (const std::string& line : split_lines(block)) {
     if (line.rfind("$ ", 0) != 0) shown.push_back(line);
   }
   RunSetup setup;
@@ -334,7 +336,8 @@ TEST(CheckCommand, TheReadmeAndManualPageExamplesAreWhatCheckPrints) {
   for (const std::string& line : split_lines(cut.out)) {
     std::string roff;
     for (const char c : line) roff += c == '-' ? std::string("\\-") : std::string(1, c);
-    EXPECT_NE(page.find("\n" + roff + "\n"), std::string::npos) << "the manual page lacks: " << line;
+    EXPECT_NE(page.find("\n" + roff + "\n"), std::string::npos)
+        << "the manual page lacks: " << line;
   }
 }
 
