@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/pair_weight_file.h"
+#include "analysis/run_parameters.h"
 
 namespace tools {
 
@@ -21,6 +21,7 @@ struct DataFileAccess {
   std::string name;       // the name the program opens: blanks around it dropped, up to a NUL
   bool exists = false;    // a file (or directory) of that name exists
   bool is_directory = false;
+  bool is_fifo = false;  // the program reads it as it comes; check must not take its data
 };
 
 // The open the program makes of the name field.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/pair_weight_file.h"
+#include "analysis/run_parameters.h"
 #include "analysis/run_parameters.h"
 #include "tools/line_records.h"
 

@@ -111,6 +111,7 @@ class Checker {
   std::string& answers_file_ = checked_.answers_file;  // as named in messages
   std::string& data_file_ = checked_.data_file;        // as the program names it
   bool created_ = false;
+  bool fifo_ = false;
 };
 
 void Checker::run(const std::string& answers_path) {
@@ -173,6 +174,7 @@ bool Checker::name_and_open() {
         "biplot-compare opens the data file " + quoted(data_file_));
   }
   created_ = access.outcome == DataFileAccess::Outcome::created;
+  fifo_ = access.is_fifo;
   return true;
 }
 
@@ -259,6 +261,11 @@ void Checker::data() {
             counted(analysis::extent(p.variable_count), "variable", "variables") + "), " +
             counted(analysis::extent(p.dimension_count), "value", "values") + " each, " +
             "every point from a new line");
+  }
+  if (fifo_) {
+    add(Severity::warning, data_file_, {}, 0, {},
+        "a FIFO: check does not read it, so as to leave its data to biplot-compare");
+    return;
   }
   const int fd = ::open(data_file_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
