@@ -64,6 +64,7 @@ DialogueAnswers read_dialogue_answers(LineRecords& console) {
         textio::parse_int32({reader.value_text, reader.value_length});
     if (!value) {
       stop(textio::error_illegal_numeric_character, answers.places[q], q + 1);
+      answers.error_text.assign(reader.value_text, reader.value_length);
       break;
     }
     *fields[q] = *value;
@@ -90,8 +91,8 @@ DialogueAnswers read_answers_file(const std::string& path) {
   if (!standard_input) ::close(fd);
   if (answers.error != 0 && answers.error != textio::error_read_past_end &&
       answers.error != textio::error_illegal_numeric_character) {
-    throw InputError(input_label(path) + ": error: cannot read the answers file: " +
-                     std::strerror(answers.error));
+    throw InputError(input_label(path) +
+                     ": error: cannot read the answers file: " + std::strerror(answers.error));
   }
   return answers;
 }

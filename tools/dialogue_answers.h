@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/pair_weight_file.h"
+#include "analysis/run_parameters.h"
 #include "analysis/run_parameters.h"
 #include "tools/line_records.h"
 
 namespace tools {
 
 // The five counts in the order the program asks for them.
-inline constexpr std::array<const char*, 5> answer_names = {
-    "dimensions", "ordinations", "objects", "variables", "weighting option"};
+inline constexpr std::array<const char*, 5> answer_names = {"dimensions", "ordinations", "objects",
+                                                            "variables", "weighting option"};
 
 struct DialogueAnswers {
   // The name field exactly as the program keeps it: 25 characters, padded.
@@ -33,6 +33,7 @@ struct DialogueAnswers {
   std::int32_t error = 0;
   Place error_place;
   int error_question = 0;
+  std::string error_text;  // the answer that is not a whole number
 };
 
 // Reads the dialogue's answers from `console` up to the first error.

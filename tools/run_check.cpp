@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "analysis/distance_report.h"
 #include "analysis/ordination_data.h"
@@ -26,6 +29,18 @@ std::string counted(std::int64_t n, const char* one, const char* many) {
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Why a text that does not spell NaN or an infinity is read as one.
+std::string special_reading(const std::string& text) {
+  std::string word;
+  for (const char c : text) {
+    if (c != '+' && c != '-')
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (word == "NAN" || word == "INF" || word == "INFINITY") return {};
+  return word[0] == 'N' ? " (every value whose first letter is N or n is, R's NA among them)"
+                        : " (every value whose first letter is I or i is)";
+}
 
 const char* const option_meanings[] = {"vector length squared", "vector length not squared"};
 
@@ -74,10 +89,18 @@ class Checker {
     return text;
   }
 
+  void fault(const std::string& what) {
+    for (const std::string& known : checked_.faults) {
+      if (known == what) return;
+    }
+    checked_.faults.push_back(what);
+  }
+
   bool name_and_open();
   bool counts();
   void data();
   void data_reading(DataReading& reading, int fd);
+  void read_findings(DataReading& reading, int fd);
   void counts_that_fit(int fd);
   void results(const DataReading& reading);
   void pair_weight_file();
@@ -85,9 +108,10 @@ class Checker {
   CheckedRun& checked_;
   bool go_on_;
   DialogueAnswers answers_;
-  std::string& A = checked_.answers_file;  // the answers file, as named in messages
-  std::string& D = checked_.data_file;     // the data file, as the program names it
+  std::string& answers_file_ = checked_.answers_file;  // as named in messages
+  std::string& data_file_ = checked_.data_file;        // as the program names it
   bool created_ = false;
+  bool fifo_ = false;
 };
 
 void Checker::run(const std::string& answers_path) {
@@ -105,22 +129,24 @@ void Checker::run(const std::string& answers_path) {
 // The name line and the open that follows it at once.
 bool Checker::name_and_open() {
   if (answers_.error != 0 && answers_.error_question == 0) {
-    add(Severity::error, A, answers_.error_place, answers_.error, {},
+    add(Severity::error, answers_file_, answers_.error_place, answers_.error, {},
         "the answers end before the data file's name: " + stops_with(answers_.error));
     return false;
   }
   const Place name_place{answers_.name_line_number, 1};
   const DataFileAccess access = examine_data_file(answers_.name_field);
-  D = access.name;
+  data_file_ = access.name;
   const std::string& line = answers_.name_line;
   if (line.find_first_not_of(' ', analysis::data_file_name_length) != std::string::npos) {
     std::size_t end = line.find_last_not_of(' ');
-    add(Severity::warning, A, {name_place.line, analysis::data_file_name_length + 1}, 0, {},
+    add(Severity::warning, answers_file_, {name_place.line, analysis::data_file_name_length + 1}, 0,
+        {},
         "the name line holds " + std::to_string(end + 1) +
             " characters; biplot-compare uses only the first " +
-            std::to_string(analysis::data_file_name_length) + " and opens " + quoted(D) +
-            ", not " + quoted(line.substr(line.find_first_not_of(' '),
-                                          end + 1 - line.find_first_not_of(' '))));
+            std::to_string(analysis::data_file_name_length) + " and opens " + quoted(data_file_) +
+            ", not " +
+            quoted(
+                line.substr(line.find_first_not_of(' '), end + 1 - line.find_first_not_of(' '))));
   }
   if (access.outcome == DataFileAccess::Outcome::fails) {
     const std::int32_t code = access.code;
@@ -128,23 +154,27 @@ bool Checker::name_and_open() {
     if (code == textio::error_bad_file_specification) {
       what = "the name line is blank";
     } else if (access.is_directory) {
-      what = quoted(D) + " is a directory";
-    } else if (code == EACCES && access.outcome == DataFileAccess::Outcome::fails) {
-      what = quoted(D) +
+      what = quoted(data_file_) + " is a directory";
+    } else if (code == EACCES && access.exists) {
+      what = quoted(data_file_) +
              " cannot be opened for reading and writing, as biplot-compare opens its data file "
              "(give yourself write permission, or use a writable copy)";
+    } else if (code == EACCES) {
+      what = "no such file, and biplot-compare may not create it in its folder";
     } else if (code == ENOENT) {
-      what = "the folder of " + quoted(D) + " does not exist";
+      what = "the folder of " + quoted(data_file_) + " does not exist";
     } else if (code == EFBIG) {
-      what = quoted(D) + " is 4 GiB or larger";
+      what = quoted(data_file_) + " is 4 GiB or larger";
     } else {
-      what = "biplot-compare cannot open " + quoted(D);
+      what = "biplot-compare cannot open " + quoted(data_file_);
     }
-    add(Severity::error, A, name_place, code, {}, what + ": " + stops_with(code));
+    add(Severity::error, answers_file_, name_place, code, {}, what + ": " + stops_with(code));
   } else {
-    add(Severity::note, A, name_place, 0, {}, "biplot-compare opens the data file " + quoted(D));
+    add(Severity::note, answers_file_, name_place, 0, {},
+        "biplot-compare opens the data file " + quoted(data_file_));
   }
   created_ = access.outcome == DataFileAccess::Outcome::created;
+  fifo_ = access.is_fifo;
   return true;
 }
 
@@ -158,7 +188,7 @@ bool Checker::counts() {
     if (p.weighting_option == 0 || p.weighting_option == 1) {
       option += std::string(" (") + option_meanings[p.weighting_option] + ")";
     }
-    add(Severity::note, A, {answers_.places[0].line, answers_.places[0].column}, 0, {},
+    add(Severity::note, answers_file_, {answers_.places[0].line, answers_.places[0].column}, 0, {},
         counted(p.dimension_count, "dimension", "dimensions") + ", " +
             counted(p.ordination_count, "ordination", "ordinations") + ", " +
             counted(p.object_count, "object", "objects") + ", " +
@@ -167,14 +197,14 @@ bool Checker::counts() {
   for (int q = 0; q < read && q < 4; ++q) {
     if (values[q] > 0) continue;
     const CountMeaning& m = count_meanings[q];
-    add(Severity::error, A, answers_.places[q], 0, {},
+    add(Severity::warning, answers_file_, answers_.places[q], 0, {},
         std::to_string(values[q]) + " " + m.many + (answers_.given[q] ? "" : " (a null answer)") +
             ": " + m.consequence);
   }
   if (read == 5) {
     const std::int32_t option = values[4];
     if (option != 0 && option != 1) {
-      add(Severity::warning, A, answers_.places[4], 0, {},
+      add(Severity::warning, answers_file_, answers_.places[4], 0, {},
           "weighting option " + std::to_string(option) +
               " is neither 0 (vector length squared) nor 1 (vector length not squared): "
               "biplot-compare then divides each length by the largest squared length of its "
@@ -184,20 +214,21 @@ bool Checker::counts() {
   if (answers_.error != 0) {
     const char* asked = answer_names[static_cast<std::size_t>(answers_.error_question - 1)];
     if (answers_.error == textio::error_read_past_end) {
-      add(Severity::error, A, answers_.error_place, answers_.error, {},
+      add(Severity::error, answers_file_, answers_.error_place, answers_.error, {},
           std::string("the answers end before the number of ") + asked + ": " +
               stops_with(answers_.error));
     } else {
-      add(Severity::error, A, answers_.error_place, answers_.error, {},
-          std::string("the answer for the ") +
-              (answers_.error_question == 5 ? "" : "number of ") + asked +
-              " is not a whole number: " + stops_with(answers_.error));
+      add(Severity::error, answers_file_, answers_.error_place, answers_.error, {},
+          std::string("the answer for the ") + (answers_.error_question == 5 ? "" : "number of ") +
+              asked + ", " + quoted(answers_.error_text) +
+              ", is not a whole number: " + stops_with(answers_.error));
     }
     return false;
   }
   if (!analysis::counts_fit(answers_.parameters)) {
-    add(Severity::error, A, answers_.places[0], textio::error_buffer_allocation, {},
-        "the counts need arrays larger than 2^31 - 1 bytes: " +
+    add(Severity::error, answers_file_, answers_.places[0], textio::error_buffer_allocation, {},
+        "the counts are too large for the arrays (objects + variables and objects x variables "
+        "must fit in 32 bits, each array in 2^31 - 1 bytes): " +
             stops_with(textio::error_buffer_allocation));
     return false;
   }
@@ -212,17 +243,18 @@ void Checker::data() {
   const bool reads = p.ordination_count > 0 && c.point_count > 0;
   if (created_) {
     if (reads) {
-      add(Severity::error, D, {}, textio::error_read_past_end, {1, 1, 1},
-          "no such file: biplot-compare creates it empty and, at its first value, " +
-              stops_with(textio::error_read_past_end));
+      add(Severity::error, data_file_, {}, textio::error_read_past_end, {1, 1, 1},
+          "no such file: biplot-compare creates it empty and stops at its first value with " +
+              program_error(textio::error_read_past_end));
     } else {
-      add(Severity::error, D, {}, 0, {},
+      add(Severity::error, data_file_, {}, 0, {},
           "no such file: biplot-compare creates it empty (and reads nothing from it)");
+      fault("creates " + quoted(data_file_));
     }
     return;
   }
   if (reads) {
-    add(Severity::note, D, {}, 0, {},
+    add(Severity::note, data_file_, {}, 0, {},
         "biplot-compare reads " + counted(p.ordination_count, "ordination", "ordinations") +
             " of " + counted(c.point_count, "point", "points") + " (" +
             counted(analysis::extent(p.object_count), "object", "objects") + ", then " +
@@ -230,8 +262,14 @@ void Checker::data() {
             counted(analysis::extent(p.dimension_count), "value", "values") + " each, " +
             "every point from a new line");
   }
-  const int fd = ::open(D.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw InputError(D + ": error: cannot read the data file: " + std::strerror(errno));
+  if (fifo_) {
+    add(Severity::warning, data_file_, {}, 0, {},
+        "a FIFO: check does not read it, so as to leave its data to biplot-compare");
+    return;
+  }
+  const int fd = ::open(data_file_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw InputError(data_file_ + ": error: cannot read the data file: " + std::strerror(errno));
   run.arrays = analysis::allocate_arrays(p, c);
   DataReading reading;
   try {
@@ -245,17 +283,40 @@ void Checker::data() {
 }
 
 void Checker::data_reading(DataReading& reading, int fd) {
+  const std::size_t first_finding = checked_.findings.size();
+  read_findings(reading, fd);
+  // In the order of the file, as the program meets them; the findings on
+  // the whole file after those on its lines.
+  const auto line_order = [](const Finding& a, const Finding& b) {
+    const auto key = [](const Finding& f) {
+      return f.place.line > 0 ? f.place.line : std::numeric_limits<std::int64_t>::max();
+    };
+    return key(a) < key(b);
+  };
+  std::stable_sort(checked_.findings.begin() + static_cast<std::ptrdiff_t>(first_finding),
+                   checked_.findings.end(), line_order);
+  if (checked_.stop >= static_cast<int>(first_finding)) {
+    for (std::size_t n = first_finding; n < checked_.findings.size(); ++n) {
+      if (checked_.findings[n].program_error != 0) {
+        checked_.stop = static_cast<int>(n);
+        break;
+      }
+    }
+  }
+}
+
+void Checker::read_findings(DataReading& reading, int fd) {
   LoadedRun& run = checked_.run;
   LineRecords records(fd, LineRecords::Kind::file, run_tab_size());
   reading = read_data(records, run.parameters, run.counts, run.arrays.coordinates, go_on_);
 
   for (const ValueFinding& bad : reading.bad_values) {
-    add(Severity::error, D, bad.place, textio::error_illegal_numeric_character, bad.at,
-        quoted(bad.text) + " at " + coordinate(bad.at, true) + " is not a number: " +
-            stops_with(textio::error_illegal_numeric_character));
+    add(Severity::error, data_file_, bad.place, textio::error_illegal_numeric_character, bad.at,
+        quoted(bad.text) + " at " + coordinate(bad.at, true) +
+            " is not a number: " + stops_with(textio::error_illegal_numeric_character));
   }
   if (reading.bad_value_count > static_cast<std::int64_t>(reading.bad_values.size())) {
-    add(Severity::note, D, {}, 0, {},
+    add(Severity::note, data_file_, {}, 0, {},
         counted(reading.bad_value_count - static_cast<std::int64_t>(reading.bad_values.size()),
                 "more value", "more values") +
             " that are not numbers");
@@ -269,25 +330,37 @@ void Checker::data_reading(DataReading& reading, int fd) {
       text += " (line " + std::to_string(reading.unended_line) +
               " has no line end, and biplot-compare cannot read a line without one)";
     }
-    add(Severity::error, D, reading.end_place, reading.end_code, reading.end_at,
+    add(Severity::error, data_file_, reading.end_place, reading.end_code, reading.end_at,
         text + ": " + stops_with(reading.end_code));
   } else if (reading.end_code != 0) {
-    throw InputError(D + ": error: cannot read the data file: " + std::strerror(reading.end_code));
+    throw InputError(data_file_ +
+                     ": error: cannot read the data file: " + std::strerror(reading.end_code));
   }
   for (const ValueFinding& special : reading.special_values) {
-    add(Severity::error, D, special.place, 0, special.at,
+    add(Severity::error, data_file_, special.place, 0, special.at,
         quoted(special.text) + " at " + coordinate(special.at, true) + " is read as " +
-            (std::isnan(special.value) ? "not a number" : "an infinity"));
+            (std::isnan(special.value) ? "not a number" : "an infinity") +
+            special_reading(special.text));
+    fault("gives NaN or infinite results");
   }
   if (reading.special_value_count > static_cast<std::int64_t>(reading.special_values.size())) {
-    add(Severity::note, D, {}, 0, {},
-        counted(reading.special_value_count -
-                    static_cast<std::int64_t>(reading.special_values.size()),
-                "more value", "more values") +
+    add(Severity::note, data_file_, {}, 0, {},
+        counted(
+            reading.special_value_count - static_cast<std::int64_t>(reading.special_values.size()),
+            "more value", "more values") +
             " read as not a number or an infinity");
   }
+  if (reading.spanning_points != 0) {
+    add(Severity::warning, data_file_, {reading.first_spanning_from, 1}, 0, reading.first_spanning,
+        counted(reading.spanning_points, "point takes", "points take") +
+            " values from more than one line (the first, " +
+            coordinate(reading.first_spanning, false) + ", lines " +
+            std::to_string(reading.first_spanning_from) + " to " +
+            std::to_string(reading.first_spanning_to) +
+            "): where the file holds one point to a line, a value is missing");
+  }
   if (reading.surplus_records != 0) {
-    add(Severity::warning, D, reading.first_surplus, 0, {},
+    add(Severity::warning, data_file_, reading.first_surplus, 0, {},
         "numbers follow the last value of a point on " +
             counted(reading.surplus_records, "line", "lines") + " (the first here, " +
             counted(reading.first_surplus_count, "number", "numbers") +
@@ -295,15 +368,17 @@ void Checker::data_reading(DataReading& reading, int fd) {
   }
   const bool complete = reading.end_code == 0;
   if (complete && reading.leftover_records != 0) {
-    add(Severity::error, D, reading.first_leftover, 0, {},
+    add(Severity::error, data_file_, reading.first_leftover, 0, {},
         counted(reading.leftover_records, "line", "lines") + " of data (" +
             counted(reading.leftover_values, "value", "values") + ") follow the last point" +
             (reading.last_line != 0 ? ", on line " + std::to_string(reading.last_line) : "") +
             ": biplot-compare never reads them, so the counts do not fit the file");
+    fault("leaves data of " + quoted(data_file_) + " unread");
   }
   if (complete && reading.unended_line != 0) {
-    add(Severity::error, D, {reading.unended_line, 1}, 0, {},
+    add(Severity::error, data_file_, {reading.unended_line, 1}, 0, {},
         "the last line has no line end: biplot-compare never reads it");
+    fault("leaves data of " + quoted(data_file_) + " unread");
   }
   if (reading.end_code == textio::error_read_past_end ||
       (complete && (reading.leftover_records != 0 || reading.unended_line != 0))) {
@@ -326,8 +401,8 @@ void Checker::counts_that_fit(int fd) {
   if (p.ordination_count > 0 && lines % p.ordination_count == 0 && p.object_count > 0) {
     const std::int64_t variables = lines / p.ordination_count - p.object_count;
     if (variables > 0 && variables != p.variable_count) {
-      fits.push_back("with " + counted(p.ordination_count, "ordination", "ordinations") +
-                     " and " + counted(p.object_count, "object", "objects") + ", " +
+      fits.push_back("with " + counted(p.ordination_count, "ordination", "ordinations") + " and " +
+                     counted(p.object_count, "object", "objects") + ", " +
                      counted(variables, "variable", "variables"));
     }
   }
@@ -344,11 +419,10 @@ void Checker::counts_that_fit(int fd) {
     text += ": ";
     for (std::size_t n = 0; n < fits.size(); ++n) {
       if (n != 0) text += "; or ";
-      text += fits[n];
+      text += fits[n] + " would fit";
     }
-    text += " would fit";
   }
-  add(Severity::note, D, {}, 0, {}, text);
+  add(Severity::note, data_file_, {}, 0, {}, text);
 }
 
 // The pair weights and distances, by the program's own code.
@@ -372,11 +446,13 @@ void Checker::results(const DataReading& reading) {
       }
       const float length = a.squared_lengths(j);
       if (!finite || (length != 0.0f && std::isfinite(length))) continue;
-      const std::size_t at = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(c.point_count) +
-                             static_cast<std::size_t>(j - 1);
+      const std::size_t at =
+          static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(c.point_count) +
+          static_cast<std::size_t>(j - 1);
       const Place place{at < reading.point_lines.size() ? reading.point_lines[at] : 0, 1};
       bool zero = true;
-      for (std::int32_t k = 1; k <= p.dimension_count; ++k) zero = zero && a.coordinates(i, j, k) == 0;
+      for (std::int32_t k = 1; k <= p.dimension_count; ++k)
+        zero = zero && a.coordinates(i, j, k) == 0;
       std::string what;
       if (length != 0.0f) {
         what = "has a squared length too large for a 32-bit real";
@@ -385,36 +461,48 @@ void Checker::results(const DataReading& reading) {
       } else {
         what = "is so short that its squared length is 0: it has no direction";
       }
-      add(Severity::error, D, place, 0, {i, j, 0},
+      add(Severity::error, data_file_, place, 0, {i, j, 0},
           coordinate({i, j, 0}, false) + " " + what + ", so its cosines are NaN");
+      fault("gives NaN or infinite results");
     }
     std::int64_t nan_weights = 0;
     for (std::int32_t q = 1; q <= c.pair_count; ++q) {
       if (!std::isfinite(a.pair_weights(i, q))) ++nan_weights;
     }
     if (nan_weights != 0) {
-      add(Severity::error, D, {}, 0, {i, 0, 0},
+      add(Severity::error, data_file_, {}, 0, {i, 0, 0},
           run.names.labelled(Names::Kind::ordination, i) + ": " + std::to_string(nan_weights) +
               " of its " + std::to_string(c.pair_count) + " pair weights are NaN or infinite" +
               (p.ordination_count > 1 ? ", and so is every distance from it to another ordination"
                                       : ", and so is its row of Q.TXT"));
+      fault("gives NaN or infinite results");
     }
   }
-  // Distances that are not finite for another reason (sums that overflow).
+  // Distances that are not finite for another reason: sums that overflow,
+  // or no pairs to divide by.
   const float constant = analysis::normalizing_constant(c.pair_count);
-  std::int64_t other = 0;
+  if (std::isnan(constant) || (p.ordination_count > 0 && constant == 0.0f)) {
+    add(Severity::error, data_file_, {}, 0, {},
+        "with " + counted(c.pair_count, "pair", "pairs") + " the normalizing constant is " +
+            (std::isnan(constant) ? "NaN" : "0") +
+            (p.ordination_count > 0 ? ", and every normalized distance NaN" : ""));
+    fault("gives NaN or infinite results");
+    return;
+  }
+  std::int64_t overflows = 0;
   for (std::int32_t i = 1; i <= p.ordination_count; ++i) {
     for (std::int32_t l = 1; l <= p.ordination_count; ++l) {
       const float d = a.distances(i, l);
+      if (std::isnan(d)) continue;  // from weights that are not finite, reported above
       const float normalized = static_cast<float>(static_cast<double>(d) / constant);
-      if (std::isnan(d)) continue;  // from NaN weights, reported above
-      if (!std::isfinite(d) || !std::isfinite(normalized)) ++other;
+      if (!std::isfinite(d) || !std::isfinite(normalized)) ++overflows;
     }
   }
-  if (other != 0 && c.pair_count > 0) {
-    add(Severity::error, D, {}, 0, {},
-        counted(other, "distance is", "distances are") +
+  if (overflows != 0) {
+    add(Severity::error, data_file_, {}, 0, {},
+        counted(overflows, "distance is", "distances are") +
             " infinite: the pair weights are too large (see the weighting option)");
+    fault("gives NaN or infinite results");
   }
 }
 
@@ -436,13 +524,18 @@ void Checker::pair_weight_file() {
 
 const char* severity_name(Severity severity) {
   switch (severity) {
-    case Severity::error: return "error";
-    case Severity::warning: return "warning";
-    default: return "note";
+    case Severity::error:
+      return "error";
+    case Severity::warning:
+      return "warning";
+    default:
+      return "note";
   }
 }
 
-std::string message_of(const Finding& f) { return located(f.file, f.place, severity_name(f.severity), f.text); }
+std::string message_of(const Finding& f) {
+  return located(f.file, f.place, severity_name(f.severity), f.text);
+}
 
 CheckedRun check_run(const std::string& answers_path, const std::optional<std::string>& names_path,
                      bool go_on) {
@@ -461,7 +554,8 @@ std::string summary_of(const CheckedRun& checked) {
     text += checked.data_file + " fits its answers: biplot-compare reads all " +
             std::to_string(std::int64_t{checked.run.counts.point_count} * p.ordination_count) +
             " points and gives finite distances";
-    if (checked.warnings != 0) text += " (" + counted(checked.warnings, "warning", "warnings") + ")";
+    if (checked.warnings != 0)
+      text += " (" + counted(checked.warnings, "warning", "warnings") + ")";
     return text;
   }
   text += counted(checked.errors, "error", "errors") + ", " +
@@ -475,7 +569,12 @@ std::string summary_of(const CheckedRun& checked) {
     }
     return text + " with " + program_error(f.program_error);
   }
-  return text + "biplot-compare completes, but its results are not to be trusted";
+  text += "biplot-compare completes, but ";
+  for (std::size_t n = 0; n < checked.faults.size(); ++n) {
+    if (n != 0) text += n + 1 == checked.faults.size() ? " and " : ", ";
+    text += checked.faults[n];
+  }
+  return text;
 }
 
 }  // namespace tools
