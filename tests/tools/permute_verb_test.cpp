@@ -321,4 +321,34 @@ TEST(PermuteVerb, TheReadmesTableIsWhatTheVerbPrints) {
   EXPECT_EQ(shown, result.out);
 }
 
+TEST(PermuteVerb, TheManualPagesExampleIsWhatTheVerbPrints) {
+  // The lines after the command, up to "\\&...", each its columns 1, 2 and 9
+  // of the table, set apart by two blanks or more.
+  const std::string page = read_whole_file(testsupport::source_dir() + "/man/biplot-tools.1");
+  const std::string command = "| cut \\-f 1,2,9\n";
+  const std::size_t start = page.find(command);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = page.find("\\&...", start);
+  ASSERT_NE(end, std::string::npos);
+  const std::vector<std::string> shown = split(page.substr(start + command.size(), end - start - command.size()), '\n');
+  RunSetup setup = usarrests();
+  setup.files["names.tsv"] = read_whole_file(testsupport::source_dir() + "/examples/usarrests/names.tsv");
+  const RunResult result = run_tool(setup, {"permute", "answers0.txt", "--names", "names.tsv", "--tsv"});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  const std::vector<std::string> table = split(result.out, '\n');
+  ASSERT_GE(table.size(), shown.size());
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    std::vector<std::string> columns;
+    std::string line = shown[k];
+    for (std::size_t at; (at = line.find("  ")) != std::string::npos;) {
+      columns.push_back(line.substr(0, at));
+      line = line.substr(line.find_first_not_of(' ', at));
+    }
+    columns.push_back(line);
+    const std::vector<std::string> cells = split(table[k], '\t');
+    ASSERT_GE(cells.size(), 9u);
+    EXPECT_EQ(columns, (std::vector<std::string>{cells[0], cells[1], cells[8]})) << shown[k];
+  }
+}
+
 }  // namespace
