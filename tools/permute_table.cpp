@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "textio/free_format_output.h"
+#include "tools/messages.h"
 
 namespace tools {
 
@@ -21,14 +22,6 @@ std::string decimal(double value, int decimals = -1) {
                           : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
                                           decimals);
   return std::string(buffer, result.ptr);
-}
-
-// A field of the tab-separated table: tabs and line ends would break it.
-std::string tsv_field(std::string text) {
-  for (char& c : text) {
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
 }
 
 const char* what_permuted(Permuted what) {
