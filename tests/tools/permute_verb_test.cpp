@@ -210,6 +210,10 @@ TEST(PermuteVerb, TheSameBytesWhateverTheThreadsAndOnEveryRun) {
     }
     const RunResult again = run_tool(setup, {"permute", "answers.txt", format, "--threads", "1", "--permutations", "301"});
     EXPECT_EQ(again.out, one.out);
+    // The answers from standard input.
+    RunSetup piped = setup;
+    piped.input = setup.files.at("answers.txt");
+    EXPECT_EQ(run_tool(piped, {"permute", "-", format, "--permutations", "301"}).out, one.out);
     const RunResult other_seed =
         run_tool(setup, {"permute", "answers.txt", format, "--permutations", "301", "--seed", "2"});
     EXPECT_NE(other_seed.out, one.out);
@@ -294,6 +298,7 @@ TEST(PermuteVerb, UsageErrorsAndRunsItCannotTest) {
     EXPECT_NE(result.err.find(c.in_err), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "") << testing::PrintToString(c.arguments);
   }
+  EXPECT_NE(run_tool(usarrests(), {"--help"}).out.find("permute"), std::string::npos);
   const RunResult help = run_tool(usarrests(), {"permute", "--help"});
   EXPECT_EQ(help.exit_status, 0);
   for (const char* option : {"--permutations", "--seed", "--permute", "--threads", "--tsv", "--names"}) {
