@@ -370,9 +370,11 @@ void Checker::read_findings(DataReading& reading, int fd) {
   if (complete && reading.leftover_records != 0) {
     add(Severity::error, data_file_, reading.first_leftover, 0, {},
         counted(reading.leftover_records, "line", "lines") + " of data (" +
-            counted(reading.leftover_values, "value", "values") + ") follow the last point" +
+            counted(reading.leftover_values, "value", "values") + ")" +
+            (reading.leftover_records == 1 ? " follows" : " follow") + " the last point" +
             (reading.last_line != 0 ? ", on line " + std::to_string(reading.last_line) : "") +
-            ": biplot-compare never reads them, so the counts do not fit the file");
+            ": biplot-compare never reads " + (reading.leftover_records == 1 ? "it" : "them") +
+            ", so the counts do not fit the file");
     fault("leaves data of " + quoted(data_file_) + " unread");
   }
   if (complete && reading.unended_line != 0) {
