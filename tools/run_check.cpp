@@ -467,14 +467,39 @@ void Checker::results(const DataReading& reading) {
           coordinate({i, j, 0}, false) + " " + what + ", so its cosines are NaN");
       fault("gives NaN or infinite results");
     }
+    // Which weights: those of one object, of one variable, or others.
     std::int64_t nan_weights = 0;
-    for (std::int32_t q = 1; q <= c.pair_count; ++q) {
-      if (!std::isfinite(a.pair_weights(i, q))) ++nan_weights;
+    std::int32_t object = 0;
+    std::int32_t variable = 0;
+    bool one_object = true;
+    bool one_variable = true;
+    for (std::int32_t q = 1; q <= c.pair_count && p.variable_count > 0; ++q) {
+      if (std::isfinite(a.pair_weights(i, q))) continue;
+      const std::int32_t j = (q - 1) / p.variable_count + 1;
+      const std::int32_t m = q - p.variable_count * (j - 1);
+      if (nan_weights++ == 0) {
+        object = j;
+        variable = m;
+      }
+      one_object = one_object && j == object;
+      one_variable = one_variable && m == variable;
     }
     if (nan_weights != 0) {
+      std::string which;
+      if (nan_weights == c.pair_count) {
+        which = "all " + counted(nan_weights, "pair weight", "pair weights") + " are";
+      } else if (one_object && nan_weights == p.variable_count) {
+        which = "the weights of " + run.names.labelled(Names::Kind::object, object) +
+                " with every variable are";
+      } else if (one_variable && nan_weights == p.object_count) {
+        which = "the weights of every object with " +
+                run.names.labelled(Names::Kind::variable, variable) + " are";
+      } else {
+        which = std::to_string(nan_weights) + " of its " +
+                counted(c.pair_count, "pair weight", "pair weights") + " are";
+      }
       add(Severity::error, data_file_, {}, 0, {i, 0, 0},
-          run.names.labelled(Names::Kind::ordination, i) + ": " + std::to_string(nan_weights) +
-              " of its " + std::to_string(c.pair_count) + " pair weights are NaN or infinite" +
+          run.names.labelled(Names::Kind::ordination, i) + ": " + which + " NaN or infinite" +
               (p.ordination_count > 1 ? ", and so is every distance from it to another ordination"
                                       : ", and so is its row of Q.TXT"));
       fault("gives NaN or infinite results");

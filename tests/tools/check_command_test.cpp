@@ -196,8 +196,8 @@ TEST(CheckCommand, RunsThatCompleteWithWrongResults) {
        run_files("1 0\nNaN 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n"),
        1,
        {"b.dat:2:1: error: 'NaN' at ordination 1, object 2, dimension 1 is read as not a number",
-        "b.dat: error: ordination 1: 4 of its 4 pair weights are NaN or infinite, and so is "
-        "every distance from it to another ordination",
+        "b.dat: error: ordination 1: all 4 pair weights are NaN or infinite, and so is every "
+        "distance from it to another ordination",
         "check: 2 errors, 0 warnings: biplot-compare completes, but gives NaN or infinite "
         "results"}},
       {"a point at the origin and a point too short to have a length",
@@ -205,8 +205,20 @@ TEST(CheckCommand, RunsThatCompleteWithWrongResults) {
        1,
        {"b.dat:6:1: error: ordination 2, object 2 is at the origin: it has no direction, so its "
         "cosines are NaN",
+        "b.dat: error: ordination 2: 3 of its 4 pair weights are NaN or infinite, and so is every "
+        "distance from it to another ordination",
         "b.dat:7:1: error: ordination 2, variable 1 is so short that its squared length is 0: it "
         "has no direction, so its cosines are NaN"}},
+      {"an object at the origin, named",
+       {{"b.dat", "1 0\n0 0\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n"},
+        {"answers.txt", answers},
+        {"names.tsv", "kind\tindex\tname\nobject\t2\tIdaho\n"}},
+       1,
+       {"b.dat:2:1: error: ordination 1, object 2 (Idaho) is at the origin: it has no direction, "
+        "so its cosines are NaN",
+        "b.dat: error: ordination 1: the weights of object 2 (Idaho) with every variable are NaN "
+        "or infinite, and so is every distance from it to another ordination"},
+       {"check", "--names", "names.tsv", "answers.txt"}},
       {"counts of 0 or less",
        run_files(biplots, "b.dat\n0\n2\n-1\n,\n0\n"),
        1,
