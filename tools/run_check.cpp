@@ -62,7 +62,8 @@ const CountMeaning count_meanings[4] = {
 
 class Checker {
  public:
-  Checker(CheckedRun& checked, bool go_on) : checked_(checked), go_on_(go_on) {}
+  Checker(CheckedRun& checked, bool go_on, std::string names_file)
+      : checked_(checked), go_on_(go_on), names_file_(std::move(names_file)) {}
   void run(const std::string& answers_path);
 
  private:
@@ -97,6 +98,7 @@ class Checker {
   }
 
   bool name_and_open();
+  void names_beyond_counts();
   bool counts();
   void data();
   void data_reading(DataReading& reading, int fd);
@@ -110,6 +112,7 @@ class Checker {
   DialogueAnswers answers_;
   std::string& answers_file_ = checked_.answers_file;  // as named in messages
   std::string& data_file_ = checked_.data_file;        // as the program names it
+  std::string names_file_;  // the names file, when there is one
   bool created_ = false;
   bool fifo_ = false;
 };
@@ -178,6 +181,27 @@ bool Checker::name_and_open() {
   return true;
 }
 
+// A names file that names more than the counts give: one or the other is
+// not of this run.
+void Checker::names_beyond_counts() {
+  const analysis::RunParameters& p = answers_.parameters;
+  const struct {
+    Names::Kind kind;
+    std::int32_t count;
+    const char* one;
+    const char* many;
+  } kinds[] = {{Names::Kind::ordination, p.ordination_count, "ordination", "ordinations"},
+               {Names::Kind::object, p.object_count, "object", "objects"},
+               {Names::Kind::variable, p.variable_count, "variable", "variables"}};
+  for (const auto& k : kinds) {
+    const std::int32_t highest = checked_.run.names.highest(k.kind);
+    if (highest <= k.count) continue;
+    add(Severity::warning, names_file_, {}, 0, {},
+        std::string("names ") + k.one + " " + std::to_string(highest) + ", but the answers give " +
+            counted(k.count, k.one, k.many) + ": the names or the counts are not those of this run");
+  }
+}
+
 // The five counts, and what each means for the run.
 bool Checker::counts() {
   const int read = answers_.error != 0 ? answers_.error_question - 1 : 5;  // answers read
@@ -211,6 +235,7 @@ bool Checker::counts() {
               "kind, which gives weights that depend on the units and may exceed 1");
     }
   }
+  if (read == 5 && !names_file_.empty()) names_beyond_counts();
   if (answers_.error != 0) {
     const char* asked = answer_names[static_cast<std::size_t>(answers_.error_question - 1)];
     if (answers_.error == textio::error_read_past_end) {
@@ -259,8 +284,11 @@ void Checker::data() {
             " of " + counted(c.point_count, "point", "points") + " (" +
             counted(analysis::extent(p.object_count), "object", "objects") + ", then " +
             counted(analysis::extent(p.variable_count), "variable", "variables") + "), " +
-            counted(analysis::extent(p.dimension_count), "value", "values") + " each, " +
-            "every point from a new line");
+            counted(analysis::extent(p.dimension_count), "value", "values") + " each (" +
+            counted(std::int64_t{p.ordination_count} * c.point_count *
+                        analysis::extent(p.dimension_count),
+                    "value", "values") +
+            "), every point from a new line");
   }
   if (fifo_) {
     add(Severity::warning, data_file_, {}, 0, {},
@@ -569,7 +597,7 @@ CheckedRun check_run(const std::string& answers_path, const std::optional<std::s
   CheckedRun checked;
   checked.answers_file = input_label(answers_path);
   if (names_path) checked.run.names = read_names(*names_path);
-  Checker checker(checked, go_on);
+  Checker checker(checked, go_on, names_path.value_or(std::string()));
   checker.run(answers_path);
   return checked;
 }

@@ -93,7 +93,7 @@ TEST(CheckCommand, RunsThatFit) {
         "answers.txt:2:1: note: 2 dimensions, 2 ordinations, 2 objects, 2 variables; weighting "
         "option 0 (vector length squared)",
         "b.dat: note: biplot-compare reads 2 ordinations of 4 points (2 objects, then 2 "
-        "variables), 2 values each, every point from a new line",
+        "variables), 2 values each (16 values), every point from a new line",
         "check: b.dat fits its answers: biplot-compare reads all 8 points and gives finite "
         "distances"}},
       {"answers from standard input, in the reader's other forms",
@@ -129,6 +129,14 @@ TEST(CheckCommand, RunsThatFit) {
         "biplot-compare"},
        {"check", "answers.txt"},
        {"mkfifo pipe.dat"}},
+      {"a names file of another run",
+       {{"b.dat", biplots},
+        {"answers.txt", answers},
+        {"names.tsv", "kind\tindex\tname\nvariable\t3\tUrbanPop\nobject\t2\tAlaska\n"}},
+       0,
+       {"names.tsv: warning: names variable 3, but the answers give 2 variables: the names or the "
+        "counts are not those of this run"},
+       {"check", "--names", "names.tsv", "answers.txt"}},
       {"a long name line cut to a name that fits",
        run_files(biplots, "b.dat                       (the USArrests data)\n2\n2\n2\n2\n0\n"),
        0,
