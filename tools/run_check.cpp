@@ -112,7 +112,7 @@ class Checker {
   DialogueAnswers answers_;
   std::string& answers_file_ = checked_.answers_file;  // as named in messages
   std::string& data_file_ = checked_.data_file;        // as the program names it
-  std::string names_file_;  // the names file, when there is one
+  std::string names_file_;                             // the names file, when there is one
   bool created_ = false;
   bool fifo_ = false;
 };
@@ -142,8 +142,7 @@ bool Checker::name_and_open() {
   const std::string& line = answers_.name_line;
   if (line.find_first_not_of(' ', analysis::data_file_name_length) != std::string::npos) {
     std::size_t end = line.find_last_not_of(' ');
-    add(Severity::warning, answers_file_, {name_place.line, analysis::data_file_name_length + 1}, 0,
-        {},
+    add(Severity::warning, answers_file_, answers_.name_cut, 0, {},
         "the name line holds " + std::to_string(end + 1) +
             " characters; biplot-compare uses only the first " +
             std::to_string(analysis::data_file_name_length) + " and opens " + quoted(data_file_) +
@@ -198,7 +197,8 @@ void Checker::names_beyond_counts() {
     if (highest <= k.count) continue;
     add(Severity::warning, names_file_, {}, 0, {},
         std::string("names ") + k.one + " " + std::to_string(highest) + ", but the answers give " +
-            counted(k.count, k.one, k.many) + ": the names or the counts are not those of this run");
+            counted(k.count, k.one, k.many) +
+            ": the names or the counts are not those of this run");
   }
 }
 

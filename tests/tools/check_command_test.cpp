@@ -137,11 +137,11 @@ TEST(CheckCommand, RunsThatFit) {
        {"names.tsv: warning: names variable 3, but the answers give 2 variables: the names or the "
         "counts are not those of this run"},
        {"check", "--names", "names.tsv", "answers.txt"}},
-      {"a long name line cut to a name that fits",
-       run_files(biplots, "b.dat                       (the USArrests data)\n2\n2\n2\n2\n0\n"),
+      {"a long name line cut to a name that fits, the cut after a tab",
+       run_files(biplots, "b.dat\t\t\t        (the USArrests data)\n2\n2\n2\n2\n0\n"),
        0,
-       {"answers.txt:1:26: warning: the name line holds 48 characters; biplot-compare uses only "
-        "the first 25 and opens 'b.dat', not 'b.dat                       (the USArrests "
+       {"answers.txt:1:10: warning: the name line holds 52 characters; biplot-compare uses only "
+        "the first 25 and opens 'b.dat', not 'b.dat                           (the USArrests "
         "data)'"}},
   };
   for (const Case& c : cases) expect_case(c);
@@ -322,6 +322,9 @@ TEST(CheckCommand, InputsThatCannotBeRead) {
         {"names.tsv", "kind\tindex\tname\nobject\t0\tAlabama\n"}},
        2, {}, {"check", "--names", "names.tsv", "answers.txt"}, {}, {},
        "names.tsv:2:8: error: index '0' is not a whole number from 1"},
+      {"an answers file that is a directory", run_files(biplots), 2, {}, {"check", "sub"},
+       {"mkdir sub"}, {},
+       "biplot-tools check: sub: error: cannot read the answers file: Is a directory"},
       {"no answers argument", run_files(biplots), 2, {}, {"check"}, {}, {}, "ANSWERS"},
   };
   for (const Case& c : cases) expect_case(c);
