@@ -62,9 +62,11 @@ void add_check_verb(CLI::App& app, VerbRun& run) {
   auto options = std::make_shared<CheckOptions>();
   verb->add_option("ANSWERS", options->answers,
                    "the answers file, the text given to biplot-compare; - for standard input")
-      ->required();
+      ->required()
+      ->option_text("FILE");
   verb->add_option("--names", options->names,
-                   "names of ordinations, objects and variables (kind<TAB>index<TAB>name)");
+                   "names of ordinations, objects and variables (kind<TAB>index<TAB>name)")
+      ->option_text("FILE");
   verb->add_flag("--tsv", options->tsv, "the findings as a tab-separated table");
   verb->callback([&run, options] { run = [options] { return run_check(*options); }; });
 }

@@ -38,6 +38,7 @@ DialogueAnswers read_dialogue_answers(LineRecords& console) {
   textio::RecordBuffer& record = console.record();
   answers.name_line.assign(record.data != nullptr ? record.data : "", record.length);
   answers.name_line_number = console.line();
+  answers.name_cut = console.place(sizeof answers.name_field);
   textio::take_text(record, answers.name_field, sizeof answers.name_field);
 
   std::int32_t* const fields[5] = {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "analysis/run_parameters.h"
-#include "analysis/run_parameters.h"
 #include "tools/line_records.h"
 
 namespace tools {
@@ -23,6 +22,8 @@ struct DialogueAnswers {
   // The whole name line as the console gives it to the program.
   std::string name_line;
   std::int64_t name_line_number = 0;
+  // Where the characters after the first 25 begin in the name line.
+  Place name_cut;
   analysis::RunParameters parameters;
   // Where each answer's value stands; a null answer (the count stays 0):
   // the line it was read from.

@@ -28,6 +28,11 @@ const std::string* Names::find(Kind kind, std::int32_t index) const {
   return it != names.end() ? &it->second : nullptr;
 }
 
+std::int32_t Names::highest(Kind kind) const {
+  const auto& names = names_[static_cast<int>(kind)];
+  return names.empty() ? 0 : names.rbegin()->first;
+}
+
 void Names::set(Kind kind, std::int32_t index, std::string name) {
   names_[static_cast<int>(kind)][index] = std::move(name);
 }

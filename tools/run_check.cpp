@@ -62,7 +62,8 @@ const CountMeaning count_meanings[4] = {
 
 class Checker {
  public:
-  Checker(CheckedRun& checked, bool go_on) : checked_(checked), go_on_(go_on) {}
+  Checker(CheckedRun& checked, bool go_on, std::string names_file)
+      : checked_(checked), go_on_(go_on), names_file_(std::move(names_file)) {}
   void run(const std::string& answers_path);
 
  private:
@@ -97,6 +98,7 @@ class Checker {
   }
 
   bool name_and_open();
+  void names_beyond_counts();
   bool counts();
   void data();
   void data_reading(DataReading& reading, int fd);
@@ -110,6 +112,7 @@ class Checker {
   DialogueAnswers answers_;
   std::string& answers_file_ = checked_.answers_file;  // as named in messages
   std::string& data_file_ = checked_.data_file;        // as the program names it
+  std::string names_file_;                             // the names file, when there is one
   bool created_ = false;
   bool fifo_ = false;
 };
@@ -139,8 +142,7 @@ bool Checker::name_and_open() {
   const std::string& line = answers_.name_line;
   if (line.find_first_not_of(' ', analysis::data_file_name_length) != std::string::npos) {
     std::size_t end = line.find_last_not_of(' ');
-    add(Severity::warning, answers_file_, {name_place.line, analysis::data_file_name_length + 1}, 0,
-        {},
+    add(Severity::warning, answers_file_, answers_.name_cut, 0, {},
         "the name line holds " + std::to_string(end + 1) +
             " characters; biplot-compare uses only the first " +
             std::to_string(analysis::data_file_name_length) + " and opens " + quoted(data_file_) +
@@ -178,6 +180,28 @@ bool Checker::name_and_open() {
   return true;
 }
 
+// A names file that names more than the counts give: one or the other is
+// not of this run.
+void Checker::names_beyond_counts() {
+  const analysis::RunParameters& p = answers_.parameters;
+  const struct {
+    Names::Kind kind;
+    std::int32_t count;
+    const char* one;
+    const char* many;
+  } kinds[] = {{Names::Kind::ordination, p.ordination_count, "ordination", "ordinations"},
+               {Names::Kind::object, p.object_count, "object", "objects"},
+               {Names::Kind::variable, p.variable_count, "variable", "variables"}};
+  for (const auto& k : kinds) {
+    const std::int32_t highest = checked_.run.names.highest(k.kind);
+    if (highest <= k.count) continue;
+    add(Severity::warning, names_file_, {}, 0, {},
+        std::string("names ") + k.one + " " + std::to_string(highest) + ", but the answers give " +
+            counted(k.count, k.one, k.many) +
+            ": the names or the counts are not those of this run");
+  }
+}
+
 // The five counts, and what each means for the run.
 bool Checker::counts() {
   const int read = answers_.error != 0 ? answers_.error_question - 1 : 5;  // answers read
@@ -211,6 +235,7 @@ bool Checker::counts() {
               "kind, which gives weights that depend on the units and may exceed 1");
     }
   }
+  if (read == 5 && !names_file_.empty()) names_beyond_counts();
   if (answers_.error != 0) {
     const char* asked = answer_names[static_cast<std::size_t>(answers_.error_question - 1)];
     if (answers_.error == textio::error_read_past_end) {
@@ -259,8 +284,11 @@ void Checker::data() {
             " of " + counted(c.point_count, "point", "points") + " (" +
             counted(analysis::extent(p.object_count), "object", "objects") + ", then " +
             counted(analysis::extent(p.variable_count), "variable", "variables") + "), " +
-            counted(analysis::extent(p.dimension_count), "value", "values") + " each, " +
-            "every point from a new line");
+            counted(analysis::extent(p.dimension_count), "value", "values") + " each (" +
+            counted(std::int64_t{p.ordination_count} * c.point_count *
+                        analysis::extent(p.dimension_count),
+                    "value", "values") +
+            "), every point from a new line");
   }
   if (fifo_) {
     add(Severity::warning, data_file_, {}, 0, {},
@@ -370,9 +398,11 @@ void Checker::read_findings(DataReading& reading, int fd) {
   if (complete && reading.leftover_records != 0) {
     add(Severity::error, data_file_, reading.first_leftover, 0, {},
         counted(reading.leftover_records, "line", "lines") + " of data (" +
-            counted(reading.leftover_values, "value", "values") + ") follow the last point" +
+            counted(reading.leftover_values, "value", "values") + ")" +
+            (reading.leftover_records == 1 ? " follows" : " follow") + " the last point" +
             (reading.last_line != 0 ? ", on line " + std::to_string(reading.last_line) : "") +
-            ": biplot-compare never reads them, so the counts do not fit the file");
+            ": biplot-compare never reads " + (reading.leftover_records == 1 ? "it" : "them") +
+            ", so the counts do not fit the file");
     fault("leaves data of " + quoted(data_file_) + " unread");
   }
   if (complete && reading.unended_line != 0) {
@@ -465,14 +495,39 @@ void Checker::results(const DataReading& reading) {
           coordinate({i, j, 0}, false) + " " + what + ", so its cosines are NaN");
       fault("gives NaN or infinite results");
     }
+    // Which weights: those of one object, of one variable, or others.
     std::int64_t nan_weights = 0;
-    for (std::int32_t q = 1; q <= c.pair_count; ++q) {
-      if (!std::isfinite(a.pair_weights(i, q))) ++nan_weights;
+    std::int32_t object = 0;
+    std::int32_t variable = 0;
+    bool one_object = true;
+    bool one_variable = true;
+    for (std::int32_t q = 1; q <= c.pair_count && p.variable_count > 0; ++q) {
+      if (std::isfinite(a.pair_weights(i, q))) continue;
+      const std::int32_t j = (q - 1) / p.variable_count + 1;
+      const std::int32_t m = q - p.variable_count * (j - 1);
+      if (nan_weights++ == 0) {
+        object = j;
+        variable = m;
+      }
+      one_object = one_object && j == object;
+      one_variable = one_variable && m == variable;
     }
     if (nan_weights != 0) {
+      std::string which;
+      if (nan_weights == c.pair_count) {
+        which = "all " + counted(nan_weights, "pair weight", "pair weights") + " are";
+      } else if (one_object && nan_weights == p.variable_count) {
+        which = "the weights of " + run.names.labelled(Names::Kind::object, object) +
+                " with every variable are";
+      } else if (one_variable && nan_weights == p.object_count) {
+        which = "the weights of every object with " +
+                run.names.labelled(Names::Kind::variable, variable) + " are";
+      } else {
+        which = std::to_string(nan_weights) + " of its " +
+                counted(c.pair_count, "pair weight", "pair weights") + " are";
+      }
       add(Severity::error, data_file_, {}, 0, {i, 0, 0},
-          run.names.labelled(Names::Kind::ordination, i) + ": " + std::to_string(nan_weights) +
-              " of its " + std::to_string(c.pair_count) + " pair weights are NaN or infinite" +
+          run.names.labelled(Names::Kind::ordination, i) + ": " + which + " NaN or infinite" +
               (p.ordination_count > 1 ? ", and so is every distance from it to another ordination"
                                       : ", and so is its row of Q.TXT"));
       fault("gives NaN or infinite results");
@@ -542,7 +597,7 @@ CheckedRun check_run(const std::string& answers_path, const std::optional<std::s
   CheckedRun checked;
   checked.answers_file = input_label(answers_path);
   if (names_path) checked.run.names = read_names(*names_path);
-  Checker checker(checked, go_on);
+  Checker checker(checked, go_on, names_path.value_or(std::string()));
   checker.run(answers_path);
   return checked;
 }
