@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "analysis/pair_weights.h"
 #include "analysis/vector_clones.h"
 #include "textio/free_format_output.h"
 
@@ -36,13 +35,22 @@ float normalizing_constant(std::int32_t pair_count) {
   return static_cast<float>(2.0 * std::sqrt(static_cast<double>(pair_count)));
 }
 
-void start_distance_sums(const DistanceMatrix& d) {
+namespace {
+
+BIPLOT_VECTOR_CLONES
+void add_pairs_to_distance_sums(const PairWeightMatrix& w, const DistanceMatrix& d,
+                                std::int32_t pair_count) {
+  if (d.ordinations < 2) return;  // the diagonal alone: nothing is summed
+  for (std::int32_t p = 1; p <= pair_count; ++p) add_to_distance_sums(&w(1, p), d);
+}
+
+}  // namespace
+
+void compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::int32_t pair_count) {
   for (std::int32_t i = 1; i <= d.ordinations; ++i) {
     for (std::int32_t l = i; l <= d.ordinations; ++l) d(l, i) = 0.0f;
   }
-}
-
-void finish_distances(const DistanceMatrix& d) {
+  add_pairs_to_distance_sums(w, d, pair_count);
   for (std::int32_t i = 1; i <= d.ordinations; ++i) {
     d(i, i) = 0.0f;
     for (std::int32_t l = i + 1; l <= d.ordinations; ++l) {
@@ -52,19 +60,6 @@ void finish_distances(const DistanceMatrix& d) {
   }
 }
 
-BIPLOT_VECTOR_CLONES
-void add_pairs_to_distance_sums(const PairWeightMatrix& w, const DistanceMatrix& d,
-                                std::int32_t pair_count) {
-  if (d.ordinations < 2) return;  // the diagonal alone: nothing is summed
-  for (std::int32_t p = 1; p <= pair_count; ++p) add_to_distance_sums(&w(1, p), d);
-}
-
-void compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::int32_t pair_count) {
-  start_distance_sums(d);
-  add_pairs_to_distance_sums(w, d, pair_count);
-  finish_distances(d);
-}
-
 void normalize_distance_row(std::int32_t i, const DistanceMatrix& d, float constant) {
   for (std::int32_t l = 1; l <= d.ordinations; ++l) {
     d(i, l) = static_cast<float>(static_cast<double>(d(i, l)) / static_cast<double>(constant));
@@ -72,12 +67,12 @@ void normalize_distance_row(std::int32_t i, const DistanceMatrix& d, float const
 }
 
 void write_distance_report(const RunParameters& p, const DerivedCounts& c,
-                           const DistanceMatrix& distances) {
+                           const PairWeightMatrix& pair_weights, const DistanceMatrix& distances) {
   const float constant = normalizing_constant(c.pair_count);
   empty_line();
   text_line(" EUCLIDEAN DISTANCES BETWEEN BIPLOTS ");
   empty_line();
-  finish_distances(distances);
+  compute_distances(pair_weights, distances, c.pair_count);
   for (std::int32_t i = 1; i <= p.ordination_count; ++i) row_line(i, distances);
   empty_line();
   textio::start_write(textio::console_unit);

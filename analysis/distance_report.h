@@ -3,7 +3,6 @@
 // weight vectors, the normalizing constant, and the distances divided by it.
 
 #include "analysis/ordination_data.h"
-#include "analysis/pair_weights.h"
 #include "analysis/run_parameters.h"
 
 namespace analysis {
@@ -15,9 +14,6 @@ namespace analysis {
 // ordinations i < l the running sum of the squared differences of their
 // weights, each difference and each square rounded to 32 bits, lies in the
 // lower triangle, d(l, i), which is contiguous for each i.
-
-// Sets every running sum to 0.
-void start_distance_sums(const DistanceMatrix& distances);
 
 // Adds one pair: `column` holds that pair's weights of ordinations 1 to n.
 //
@@ -42,24 +38,18 @@ inline void add_to_distance_sums(const float* column, const DistanceMatrix& d) {
   }
 }
 
-// Adds pairs 1 to pair_count of finished weights.
-void add_pairs_to_distance_sums(const PairWeightMatrix& pair_weights, const DistanceMatrix& distances,
-                                std::int32_t pair_count);
-
-// Turns the sums into distances: the root of each, copied to both triangles;
-// the diagonal is 0 and never summed.
-void finish_distances(const DistanceMatrix& distances);
-
-// All three over a whole matrix of pair weights.
+// The raw distances of pairs 1 to pair_count of finished weights: each sum
+// from 0, its root copied to both triangles; the diagonal is 0 and never
+// summed.
 void compute_distances(const PairWeightMatrix& pair_weights, const DistanceMatrix& distances,
                        std::int32_t pair_count);
 
 // Divides row i of the distances by the constant, in place.
 void normalize_distance_row(std::int32_t i, const DistanceMatrix& distances, float constant);
 
-// Prints the whole report at the console, finishing the distances whose sums
-// compute_pair_weights gathered as it went.
+// Computes the distances from the finished pair weights and prints the whole
+// report at the console.
 void write_distance_report(const RunParameters& parameters, const DerivedCounts& counts,
-                           const DistanceMatrix& distances);
+                           const PairWeightMatrix& pair_weights, const DistanceMatrix& distances);
 
 }  // namespace analysis
