@@ -103,6 +103,16 @@ T opaque(T value) {
   return value;
 }
 
+// Asks for the cache line at `address` ahead of its use, where the compiler
+// has a way to; elsewhere nothing.
+void fetch_ahead(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  static_cast<void>(address);
+#endif
+}
+
 // The eight digits of n < 10^8 as characters, d1 in the lowest byte: the two
 // halves, then hundreds, then tens, split in all lanes at once.
 std::uint64_t digit_chars(std::uint32_t n) {
@@ -399,7 +409,7 @@ void put_items(const float* values, std::size_t count, std::size_t stride) {
   // values ahead are fetched while those at hand are written.
   constexpr std::size_t ahead = 32;
   for (std::size_t n = 0; n < count; ++n, values += stride) {
-    if (n + ahead < count) __builtin_prefetch(values + ahead * stride);
+    if (n + ahead < count) fetch_ahead(values + ahead * stride);
     place_number(*values, &format_real32);
   }
 }
