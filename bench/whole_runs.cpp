@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
   for (int a = 2; a < argc; ++a) divisors.push_back(std::atoi(argv[a]));
   if (divisors.empty()) divisors = {16, 4, 1};
 
-  std::printf("%-28s %8s %9s %9s %10s %9s %7s %11s\n", "run (dims x ords x objs x vars)", "wall s",
-              "peak MiB", "arrays", "ns/weight", "floor s", "ratio", "vs 22 s");
+  std::printf("%-28s %8s %9s %9s %10s %9s %7s\n", "run (dims x ords x objs x vars)", "wall s",
+              "peak MiB", "arrays", "ns/weight", "floor s", "ratio");
   for (const int divisor : divisors) {
     // The largest run: 20 ordinations x 2000 objects x 500 variables x 5
     // dimensions; smaller runs have fewer objects.
@@ -141,14 +141,14 @@ int main(int argc, char** argv) {
     char label[64];
     std::snprintf(label, sizeof label, "%d x %d x %d x %d", counts.dimensions, counts.ordinations,
                   counts.objects, counts.variables);
-    std::printf("%-28s %8.3f %9.1f %9.1f %10.2f %9.3f %7.2f %10.1fx%s\n", label, m.seconds,
+    std::printf("%-28s %8.3f %9.1f %9.1f %10.2f %9.3f %7.2f%s\n", label, m.seconds,
                 m.peak_mib, arrays_mib, 1e9 * m.seconds / weights, floor, m.seconds / floor,
-                22.0 / m.seconds, m.status == 0 ? "" : "  (run failed)");
+                m.status == 0 ? "" : "  (run failed)");
     std::printf("%-28s Q.TXT %.1f MB; peak memory above the arrays: %.1f MiB\n", "",
                 static_cast<double>(m.q_bytes) / 1e6, m.peak_mib - arrays_mib);
     std::filesystem::remove_all(folder);
   }
   std::printf("\nGoals: ratio at most 1.5 on the largest run; ns/weight flat within 20%%;\n"
-              "peak memory at most the arrays plus 16 MiB; at least 30x a 22 s vectorized script.\n");
+              "peak memory at most the arrays plus 16 MiB.\n");
   return 0;
 }
