@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/composed_real.h"
 #include "support/in_process.h"
 #include "textio/run_time_errors.h"
 #include "textio/units.h"
@@ -310,27 +311,11 @@ std::string check_written(std::uint32_t bits, const char* out, int n) {
   return {};
 }
 
-// The item composed step by step from make_digits and round_digits: the
-// first rounding picks the form, the second, of the same D, the digits.
+// The item composed step by step from make_digits and round_digits.
 std::string composed_text(float value) {
-  const std::uint32_t bits = to_bits(value);
-  std::string s = (bits >> 31) != 0 ? " -" : "  ";
-  if ((bits & 0x7F800000u) == 0x7F800000u) return s + ((bits & 0x007FFFFFu) == 0 ? "INF" : "NaN");
-  const DigitString d = textio::make_digits(value);
-  const std::int32_t r = textio::round_digits(d, 8 + d.exponent).exponent;
-  if (r >= 0 && r <= 6) {
-    const std::int32_t f = 6 - r;
-    const DigitString fixed = textio::round_digits(d, f + 1 + d.exponent);
-    const std::string digits = digits_text(fixed);
-    return s + digits.substr(0, static_cast<std::size_t>(fixed.exponent)) + "." +
-           digits.substr(static_cast<std::size_t>(fixed.exponent), static_cast<std::size_t>(f));
-  }
-  const DigitString g = textio::round_digits(d, 8);
-  const std::int32_t x = g.exponent - 1;
-  const std::string digits = digits_text(g);
-  const std::int32_t magnitude = x < 0 ? -x : x;
-  return s + digits.substr(0, 1) + "." + digits.substr(1, 6) + "E" + (x < 0 ? "-" : "+") +
-         static_cast<char>('0' + magnitude / 10) + static_cast<char>('0' + magnitude % 10);
+  char out[textio::item_buffer_size];
+  const int n = testsupport::composed_real(value, out);
+  return std::string(out, static_cast<std::size_t>(n));
 }
 
 TEST(FreeFormatOutputSweep, EveryPatternKeepsTheWritersRules) {
