@@ -71,13 +71,71 @@ std::uint64_t fixed_point(double x) {
 
 // The writer works on the eight digits as one integer d1d2...d8, which is
 // floor(x * 10^7): the same digits as make_digits takes one at a time.
-// m * 10^7 needs more than 64 bits, so m is split at bit 26.
-std::uint32_t eight_digits(double x) {
-  const std::uint64_t m = fixed_point(x);
-  const std::uint64_t high = (m >> 26) * 10000000u;
-  const std::uint64_t low = ((m & ((std::uint64_t{1} << 26) - 1)) * 10000000u) >> 26;
-  return static_cast<std::uint32_t>((high + low) >> 26);
+// floor(m * multiplier / 2^shift) for m < 2^57, multiplier < 2^24 and a shift
+// of 26 to 64: one wide multiply where the compiler has one.
+std::uint64_t multiply_shift(std::uint64_t m, std::uint64_t multiplier, int shift) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using Wide = unsigned __int128;
+  return static_cast<std::uint64_t>((static_cast<Wide>(m) * multiplier) >> shift);
+#else
+  const std::uint64_t high = (m >> 26) * multiplier;
+  const std::uint64_t low = ((m & ((std::uint64_t{1} << 26) - 1)) * multiplier) >> 26;
+  return (high + low) >> (shift - 26);
+#endif
 }
+
+// What format_real32 needs to bring a value into [1, 10), for each
+// power-of-two exponent E of its widened form (-149 to 127): the power of ten
+// that scale divides or multiplies by, the decimal exponent the value then
+// has, and the smallest magnitude (as float bits) whose first scaled value
+// reaches 10, so that it is divided by 10 once more. The scaled value grows
+// with the magnitude (each is one correctly rounded operation), so that
+// magnitude is found by bisection with the very operation scale uses.
+constexpr std::int32_t lowest_binary_exponent = -149;
+constexpr std::int32_t highest_binary_exponent = 127;
+
+struct ScaleStep {
+  double power;
+  std::int32_t exponent;      // the decimal exponent for a first value below 10
+  std::uint32_t tenth_from;   // magnitude bits from which the first value reaches 10
+  bool divide;                // by the power (q > 0), else multiply
+};
+
+struct ScaleSteps {
+  ScaleStep steps[highest_binary_exponent - lowest_binary_exponent + 1];
+  ScaleSteps() {
+    const double* powers = power_table().powers;
+    for (std::int32_t e = lowest_binary_exponent; e <= highest_binary_exponent; ++e) {
+      ScaleStep& step = steps[e - lowest_binary_exponent];
+      const std::int32_t q = (e * 19728) >> 16;
+      step.divide = q > 0;
+      step.power = powers[q < 0 ? -q : q];
+      step.exponent = q + 1;
+      const auto first = [&step](std::uint32_t magnitude) {
+        const double widened = static_cast<double>(std::bit_cast<float>(magnitude));
+        return step.divide ? widened / step.power : widened * step.power;
+      };
+      // The magnitudes whose widened exponent is e: [lowest, lowest * 2).
+      const std::uint32_t lowest =
+          e >= -126 ? static_cast<std::uint32_t>(e + 127) << 23 : std::uint32_t{1} << (e + 149);
+      const std::uint32_t end = e >= -126 ? lowest + (std::uint32_t{1} << 23) : lowest * 2;
+      std::uint32_t low = lowest, high = end;  // the answer lies in [low, high]
+      while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (first(middle) >= 10.0) {
+          high = middle;
+        } else {
+          low = middle + 1;
+        }
+      }
+      step.tenth_from = low == end ? 0xFFFFFFFFu : low;
+    }
+  }
+};
+
+// Made when the program starts, so that the writer reads it without a guard;
+// it needs only power_table, which is made on its first use.
+const ScaleSteps scale_steps;
 
 constexpr std::uint32_t powers_of_ten_u32[] = {1,         10,         100,     1000,
                                                10000,     100000,     1000000, 10000000,
@@ -203,30 +261,40 @@ int format_real32(float value, char* out) {
 
   // The magnitude, 1.0 standing in for zero, brought into [1, 10) exactly as
   // scale does it: one division by 10^q (q > 0) or one multiplication by
-  // 10^-q (x * 1 is x for q = 0), then the division by 10, always done and
-  // kept only when the first gave 10 or more.
+  // 10^-q (x * 1 is x for q = 0), then, when that gives 10 or more, the
+  // division by 10. Whether it does is known from the magnitude beforehand,
+  // and that division is done on the integer significand: so the digits of
+  // both cases come from the first value at once, each by one wide multiply.
   const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
   const std::uint32_t zero = opaque(static_cast<std::uint32_t>(magnitude == 0));
   const std::uint32_t nonzero_mask = zero - 1;
-  const double widened =
-      static_cast<double>(std::bit_cast<float>((magnitude & nonzero_mask) | (0x3F800000u & ~nonzero_mask)));
+  const std::uint32_t stand_in = (magnitude & nonzero_mask) | (0x3F800000u & ~nonzero_mask);
+  const double widened = static_cast<double>(std::bit_cast<float>(stand_in));
   const std::int32_t binary_exponent =
       static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(widened) >> 52) - 1023;
-  const std::int32_t q = (binary_exponent * 19728) >> 16;
-  const double* powers = power_table().powers;
+  const ScaleStep& step = scale_steps.steps[binary_exponent - lowest_binary_exponent];
   // A branch: values below 10 (all pair weights) always take the same way,
   // and a division done for every value costs more than the branch.
-  const double first = q > 0 ? widened / powers[q] : widened * powers[q < 0 ? -q : 0];
-  const double tenth = first / 10.0;
-  const bool above = first >= 10.0;
+  const double first = step.divide ? widened / step.power : widened * step.power;
+  const bool above = stand_in >= step.tenth_from;
+
+  // first lies in [1, 20): its significand F, first = F * 2^(s - 52), s in
+  // 0..4. Below 10, D = floor(first * 10^7). From 10 on, first / 10 rounded
+  // to nearest is X * 2^-52 with X = round(F * 2^(s-1) / 5), a quotient by 5
+  // that never ties; D = floor(X * 10^7 / 2^52).
+  const std::uint64_t first_bits = std::bit_cast<std::uint64_t>(first);
+  const std::uint64_t significand = (first_bits & fraction_mask) | (std::uint64_t{1} << 52);
+  const int s = static_cast<int>(first_bits >> 52) - 1023;
+  const std::uint64_t below_ten = multiply_shift(significand, 10000000u, 52 - s);
+  const std::uint64_t fifth = ((significand << ((s - 1) & 3)) + 2) / 5;
+  const std::uint64_t from_ten = multiply_shift(fifth, 10000000u, 52);
   const std::uint64_t above_mask = 0 - static_cast<std::uint64_t>(above);
-  const double x = std::bit_cast<double>((std::bit_cast<std::uint64_t>(tenth) & above_mask) |
-                                         (std::bit_cast<std::uint64_t>(first) & ~above_mask));
+  const auto cut = static_cast<std::uint32_t>((from_ten & above_mask) | (below_ten & ~above_mask));
 
   // D, the eight digits cut, and its exponent; zero is 00000000 with e = 0.
-  const std::uint32_t digits = eight_digits(x) & nonzero_mask;
+  const std::uint32_t digits = cut & nonzero_mask;
   const std::int32_t e = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(q + 1 + static_cast<std::int32_t>(above)) & nonzero_mask);
+      static_cast<std::uint32_t>(step.exponent + static_cast<std::int32_t>(above)) & nonzero_mask);
 
   // The first rounding, seven places after the point and at most seven
   // significant digits (at 8 + e), decides the form; only its exponent r is
