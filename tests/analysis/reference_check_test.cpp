@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -53,13 +54,19 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
           ASSERT_EQ(bits_of(weights[p]), bits_of(reference[p])) << "ordination " << i << " pair " << p + 1;
         }
       }
-      // The distances from the finished weights.
+      // The distances from the finished weights: all rows of sums at once,
+      // one row at a time, and a few rows at a time.
       const auto& d = run.arrays.distances;
-      analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count);
-      for (std::int32_t i = 1; i <= g.ordinations; ++i) {
-        for (std::int32_t l = 1; l <= g.ordinations; ++l) {
-          EXPECT_EQ(bits_of(d(i, l)), bits_of(expected.distances[static_cast<std::size_t>(i - 1)]
-                                                                 [static_cast<std::size_t>(l - 1)]));
+      for (const std::size_t distance_limit :
+           {analysis::distance_scratch_limit, std::size_t{1}, std::size_t{4 * 20}}) {
+        SCOPED_TRACE(distance_limit);
+        std::fill(run.distances.begin(), run.distances.end(), -1.0f);
+        analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count, distance_limit);
+        for (std::int32_t i = 1; i <= g.ordinations; ++i) {
+          for (std::int32_t l = 1; l <= g.ordinations; ++l) {
+            EXPECT_EQ(bits_of(d(i, l)), bits_of(expected.distances[static_cast<std::size_t>(i - 1)]
+                                                                   [static_cast<std::size_t>(l - 1)]));
+          }
         }
       }
     }
