@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "analysis/vector_clones.h"
+#include "textio/vector_clones.h"
 #include "textio/free_format_output.h"
 #include "textio/run_time_errors.h"
 

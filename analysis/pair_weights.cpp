@@ -1,6 +1,6 @@
 #include "analysis/pair_weights.h"
 
-#include "analysis/vector_clones.h"
+#include "textio/vector_clones.h"
 #include "textio/run_time_errors.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "textio/console_hooks.h"
 #include "textio/power_of_ten.h"
 #include "textio/run_time_errors.h"
+#include "textio/vector_clones.h"
 
 namespace textio {
 
@@ -94,26 +95,26 @@ std::uint64_t multiply_shift(std::uint64_t m, std::uint64_t multiplier, int shif
 constexpr std::int32_t lowest_binary_exponent = -149;
 constexpr std::int32_t highest_binary_exponent = 127;
 
-struct ScaleStep {
-  double power;
-  std::int32_t exponent;      // the decimal exponent for a first value below 10
-  std::uint32_t tenth_from;   // magnitude bits from which the first value reaches 10
-  bool divide;                // by the power (q > 0), else multiply
-};
+constexpr std::size_t scale_step_count = highest_binary_exponent - lowest_binary_exponent + 1;
 
 struct ScaleSteps {
-  ScaleStep steps[highest_binary_exponent - lowest_binary_exponent + 1];
+  double power[scale_step_count];
+  std::int32_t exponent[scale_step_count];     // the decimal exponent of a first value below 10
+  std::uint32_t tenth_from[scale_step_count];  // magnitude bits from which it reaches 10
+  std::int32_t divide[scale_step_count];       // 1: divide by the power (q > 0); 0: multiply
+  std::uint64_t divide_mask[scale_step_count];  // the same as all ones or zero
   ScaleSteps() {
     const double* powers = power_table().powers;
     for (std::int32_t e = lowest_binary_exponent; e <= highest_binary_exponent; ++e) {
-      ScaleStep& step = steps[e - lowest_binary_exponent];
+      const auto n = static_cast<std::size_t>(e - lowest_binary_exponent);
       const std::int32_t q = (e * 19728) >> 16;
-      step.divide = q > 0;
-      step.power = powers[q < 0 ? -q : q];
-      step.exponent = q + 1;
-      const auto first = [&step](std::uint32_t magnitude) {
+      divide[n] = q > 0;
+      divide_mask[n] = q > 0 ? ~std::uint64_t{0} : 0;
+      power[n] = powers[q < 0 ? -q : q];
+      exponent[n] = q + 1;
+      const auto first = [this, n](std::uint32_t magnitude) {
         const double widened = static_cast<double>(std::bit_cast<float>(magnitude));
-        return step.divide ? widened / step.power : widened * step.power;
+        return divide[n] != 0 ? widened / power[n] : widened * power[n];
       };
       // The magnitudes whose widened exponent is e: [lowest, lowest * 2).
       const std::uint32_t lowest =
@@ -128,7 +129,7 @@ struct ScaleSteps {
           low = middle + 1;
         }
       }
-      step.tenth_from = low == end ? 0xFFFFFFFFu : low;
+      tenth_from[n] = low == end ? 0xFFFFFFFFu : low;
     }
   }
 };
@@ -272,11 +273,12 @@ int format_real32(float value, char* out) {
   const double widened = static_cast<double>(std::bit_cast<float>(stand_in));
   const std::int32_t binary_exponent =
       static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(widened) >> 52) - 1023;
-  const ScaleStep& step = scale_steps.steps[binary_exponent - lowest_binary_exponent];
+  const auto step = static_cast<std::size_t>(binary_exponent - lowest_binary_exponent);
   // A branch: values below 10 (all pair weights) always take the same way,
   // and a division done for every value costs more than the branch.
-  const double first = step.divide ? widened / step.power : widened * step.power;
-  const bool above = stand_in >= step.tenth_from;
+  const double power = scale_steps.power[step];
+  const double first = scale_steps.divide[step] != 0 ? widened / power : widened * power;
+  const bool above = stand_in >= scale_steps.tenth_from[step];
 
   // first lies in [1, 20): its significand F, first = F * 2^(s - 52), s in
   // 0..4. Below 10, D = floor(first * 10^7). From 10 on, first / 10 rounded
@@ -294,7 +296,8 @@ int format_real32(float value, char* out) {
   // D, the eight digits cut, and its exponent; zero is 00000000 with e = 0.
   const std::uint32_t digits = cut & nonzero_mask;
   const std::int32_t e = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(step.exponent + static_cast<std::int32_t>(above)) & nonzero_mask);
+      static_cast<std::uint32_t>(scale_steps.exponent[step] + static_cast<std::int32_t>(above)) &
+      nonzero_mask);
 
   // The first rounding, seven places after the point and at most seven
   // significant digits (at 8 + e), decides the form; only its exponent r is
@@ -332,6 +335,177 @@ int format_real32(float value, char* out) {
   }
 
   return 14 + ((3 + k + f - 14) & fixed);
+}
+
+// ---------------------------------------------------------------------------
+// Reals in lanes: format_real32's steps, written for real_lanes values side
+// by side with selections in place of its few branches, so that the compiler
+// runs them in vector lanes (the scaling's division by a power, needed above
+// 10 only, is done in every lane and dropped where unused). Every lane goes
+// through the same IEEE operations and exact integer steps as format_real32,
+// so it gives the same characters.
+
+namespace {
+
+// A lane's item as words: the sign lead (two characters), the digits with
+// the point or the word INF or NaN (eight), the exponent part (four), and
+// the item's length.
+struct RealLanes {
+  std::uint32_t lead[real_lanes];
+  std::uint64_t chars[real_lanes];
+  std::uint32_t exponent[real_lanes];
+  std::int32_t length[real_lanes];
+};
+
+// Eight lanes of each kind the steps use (__builtin_bit_cast reinterprets
+// one kind as another). Comparisons give a lane all ones
+// when true and zero when false; every selection below is made with such
+// masks, so no lane's work depends on another's, nor on a branch.
+using U32s = std::uint32_t __attribute__((vector_size(4 * real_lanes)));
+using I32s = std::int32_t __attribute__((vector_size(4 * real_lanes)));
+using F32s = float __attribute__((vector_size(4 * real_lanes)));
+using U64s = std::uint64_t __attribute__((vector_size(8 * real_lanes)));
+using I64s = std::int64_t __attribute__((vector_size(8 * real_lanes)));
+using F64s = double __attribute__((vector_size(8 * real_lanes)));
+
+BIPLOT_VECTOR_CLONES
+void real_lanes_of(const std::uint32_t* all_bits, RealLanes& out) {
+  const ScaleSteps& t = scale_steps;
+  U32s bits;
+  std::memcpy(&bits, all_bits, sizeof bits);
+  const U32s magnitude = bits & 0x7FFFFFFFu;
+  const I32s special = (bits & 0x7F800000u) == 0x7F800000u;
+  const auto usable = __builtin_bit_cast(U32s, special) == 0u && magnitude != 0u;
+  const auto keep = __builtin_bit_cast(U32s, usable);
+
+  // The scaling: 1.0 stands in for zero, infinities and NaNs.
+  const U32s stand_in = (magnitude & keep) | (0x3F800000u & ~keep);
+  const F64s widened = __builtin_convertvector(__builtin_bit_cast(F32s, stand_in), F64s);
+  const auto widened_bits = __builtin_bit_cast(U64s, widened);
+  const I64s step = __builtin_bit_cast(I64s, widened_bits >> 52) - (1023 + lowest_binary_exponent);
+  F64s power;
+  U64s divide, tenth_from;
+  I32s exponent;
+  for (std::size_t l = 0; l < real_lanes; ++l) {
+    const auto n = static_cast<std::size_t>(step[l]);
+    power[l] = t.power[n];
+    divide[l] = t.divide_mask[n];
+    tenth_from[l] = t.tenth_from[n];
+    exponent[l] = t.exponent[n];
+  }
+  // The division by the power only when some lane needs it (values of 10
+  // and more): a run of pair weights never does.
+  const F64s product = widened * power;
+  U64s first = __builtin_bit_cast(U64s, product);
+  bool any_divide = false;
+  for (std::size_t l = 0; l < real_lanes; ++l) any_divide = any_divide || divide[l] != 0;
+  if (any_divide) {
+    const F64s quotient = widened / power;
+    first = (__builtin_bit_cast(U64s, quotient) & divide) | (first & ~divide);
+  }
+  const auto above = __builtin_bit_cast(U64s, __builtin_convertvector(stand_in, U64s) >= tenth_from);
+  const F64s tenth = __builtin_bit_cast(F64s, first) / 10.0;
+  const U64s x = (__builtin_bit_cast(U64s, tenth) & above) | (first & ~above);
+
+  // D = floor(x * 10^7) from x * 2^52, split at bit 26, as eight digits do.
+  const U64s shift = ((x >> 52) & 0x7FFu) - 1023u;  // 0 to 3
+  const U64s m = ((x & fraction_mask) | (std::uint64_t{1} << 52)) << shift;
+  const U64s high = (m >> 26) * 10000000u;
+  const U64s low = ((m & ((std::uint64_t{1} << 26) - 1)) * 10000000u) >> 26;
+  const U32s digits = __builtin_convertvector((high + low) >> 26, U32s) & keep;
+  const I32s e = (exponent - __builtin_convertvector(__builtin_bit_cast(I64s, above), I32s)) &
+                 __builtin_bit_cast(I32s, keep);
+
+  // The two roundings, as in format_real32.
+  const I32s below_eight = e & (e >> 31);
+  const I32s first_position = (8 + below_eight) & ~((8 + below_eight) >> 31);
+  U32s first_half;
+  for (std::size_t l = 0; l < real_lanes; ++l) first_half[l] = half_at[first_position[l]];
+  const I32s first_carry = 0 - __builtin_bit_cast(I32s, digits + first_half >= carry_limit);
+  const I32s r = e + first_carry;
+  const I32s fixed = __builtin_bit_cast(U32s, r) <= 6u;
+  // At 8, 7 or 6: 5, 50 or 500.
+  const auto at_seven = __builtin_bit_cast(U32s, fixed & (first_carry - 1));
+  const auto at_six = __builtin_bit_cast(U32s, fixed & -first_carry);
+  const U32s second_half = 5u + (45u & at_seven) + (495u & at_six);
+  const U32s sum = digits + second_half;
+  const I32s carried = sum >= carry_limit;
+  const U32s rounded = (sum & ~__builtin_bit_cast(U32s, carried)) |
+                       ((carry_limit / 10) & __builtin_bit_cast(U32s, carried));
+  const I32s k = e - carried;
+
+  // The characters: four digits in each half, the first in the lowest byte
+  // (hundreds, then tens, split in both halves of each word at once).
+  // rounded / 10^4, exact below 2^32: the product with ceil(2^45 / 10^4).
+  const U32s upper =
+      __builtin_convertvector((__builtin_convertvector(rounded, U64s) * 0xD1B71759u) >> 45, U32s);
+  const U32s lower = rounded - upper * 10000u;
+  U64s chars = {};
+  {
+    const U32s halves[2] = {upper, lower};
+    for (int h = 0; h < 2; ++h) {
+      const U32s y = halves[h];
+      const U32s hundreds = (y * 5243u) >> 19;
+      const U32s pairs = hundreds | ((y - hundreds * 100u) << 16);
+      const U32s tens = ((pairs * 103u) >> 10) & 0x000F000Fu;
+      const U32s four = (tens | ((pairs - tens * 10u) << 8)) | 0x30303030u;
+      chars |= __builtin_convertvector(four, U64s) << (32 * h);
+    }
+  }
+  const I32s integer_digits = 1 + ((k - 1) & fixed);
+  const U64s point_shift = __builtin_convertvector(8 * integer_digits, U64s);
+  const U64s below_point = ((U64s{} + 1u) << point_shift) - 1u;
+  const U64s placed =
+      (chars & below_point) | ((U64s{} + '.') << point_shift) | ((chars & ~below_point) << 8);
+  const auto infinite = __builtin_bit_cast(U64s, __builtin_convertvector((bits & 0x007FFFFFu) == 0u, I64s));
+  const U64s word = (0x464E49u & infinite) | (0x4E614Eu & ~infinite);  // INF, NaN
+  const auto special64 = __builtin_bit_cast(U64s, __builtin_convertvector(special, I64s));
+
+  // "E", the exponent's sign, two digits; k - 1 lies in -45..39.
+  const I32s x10 = k - 1;
+  const I32s negative = x10 >> 31;
+  const I32s size = (x10 ^ negative) - negative;
+  const I32s size_tens = (size * 205) >> 11;
+  const I32s exponent_chars_of = 'E' | ((('-' & negative) | ('+' & ~negative)) << 8) |
+                                 (('0' + size_tens) << 16) | (('0' + size - size_tens * 10) << 24);
+
+  const I32s sign = __builtin_bit_cast(I32s, bits) >> 31;
+  const U32s lead = 0x2020u | (0x0D00u & __builtin_bit_cast(U32s, sign));  // ' ' then ' ' or '-'
+  const U64s shown = (word & special64) | (placed & ~special64);
+  const I32s length = (5 & special) | (~special & ((fixed & (3 + k + 6 - r)) | (~fixed & 14)));
+  std::memcpy(out.lead, &lead, sizeof out.lead);
+  std::memcpy(out.chars, &shown, sizeof out.chars);
+  std::memcpy(out.exponent, &exponent_chars_of, sizeof out.exponent);
+  std::memcpy(out.length, &length, sizeof out.length);
+}
+
+// Stores lane l's item at `at`; returns its length.
+inline int store_lane(const RealLanes& lanes, std::size_t l, char* at) {
+  std::memcpy(at, &lanes.lead[l], 2);
+  std::memcpy(at + 2, &lanes.chars[l], 8);
+  std::memcpy(at + 10, &lanes.exponent[l], 4);
+  return lanes.length[l];
+}
+
+// The lanes' words are laid out for a little-endian machine; elsewhere the
+// items are formatted one by one.
+constexpr bool lanes_in_use = std::endian::native == std::endian::little;
+
+}  // namespace
+
+void format_real32_lanes(const float* values, std::size_t count, std::size_t stride, char* out,
+                         int* lengths) {
+  if (!lanes_in_use) {
+    for (std::size_t n = 0; n < count; ++n) {
+      lengths[n] = format_real32(values[n * stride], out + n * item_buffer_size);
+    }
+    return;
+  }
+  std::uint32_t bits[real_lanes] = {};
+  for (std::size_t n = 0; n < count; ++n) bits[n] = std::bit_cast<std::uint32_t>(values[n * stride]);
+  RealLanes lanes;
+  real_lanes_of(bits, lanes);
+  for (std::size_t n = 0; n < count; ++n) lengths[n] = store_lane(lanes, n, out + n * item_buffer_size);
 }
 
 int format_int32(std::int32_t value, char* out) {
@@ -393,13 +567,13 @@ void end_record(Unit& unit) {
 // Places a number, formatted straight into the record. A number that takes
 // the record past the limit moves, sign lead and all, to a new record of its
 // own after one blank.
-template <typename Value>
-void place_number(Value value, int (*format)(Value, char*)) {
+template <typename Format>
+void place_item(Format format) {
   Unit& unit = *writer.unit;
   RecordBuffer& record = *writer.record;
   const std::size_t start = record.length;
   if (start + item_buffer_size > record.capacity) reserve_record(start + item_buffer_size);
-  const auto size = static_cast<std::size_t>(format(value, record.data + start));
+  const auto size = static_cast<std::size_t>(format(record.data + start));
   record.length = start + size;
 
   const std::size_t limit = writer.limit;
@@ -417,6 +591,11 @@ void place_number(Value value, int (*format)(Value, char*)) {
     write_record_part(unit);
   }
   writer.after_text = false;
+}
+
+template <typename Value>
+void place_number(Value value, int (*format)(Value, char*)) {
+  place_item([value, format](char* at) { return format(value, at); });
 }
 
 }  // namespace
@@ -476,9 +655,32 @@ void put_items(const float* values, std::size_t count, std::size_t stride) {
   // A run across a matrix touches a new cache line at every value: the
   // values ahead are fetched while those at hand are written.
   constexpr std::size_t ahead = 32;
-  for (std::size_t n = 0; n < count; ++n, values += stride) {
-    if (n + ahead < count) fetch_ahead(values + ahead * stride);
-    place_number(*values, &format_real32);
+  if (!lanes_in_use) {
+    for (std::size_t n = 0; n < count; ++n, values += stride) {
+      if (n + ahead < count) fetch_ahead(values + ahead * stride);
+      place_number(*values, &format_real32);
+    }
+    return;
+  }
+  // real_lanes values at a time go through the lanes, then into the record
+  // one by one; the lanes past the run's end format zeros, never placed.
+  std::uint32_t bits[real_lanes];
+  RealLanes lanes;
+  for (std::size_t n = 0; n < count; n += real_lanes) {
+    const std::size_t here = count - n < real_lanes ? count - n : real_lanes;
+    for (std::size_t l = 0; l < real_lanes; ++l) {
+      if (l < here) {
+        if (n + l + ahead < count) fetch_ahead(values + ahead * stride);
+        bits[l] = std::bit_cast<std::uint32_t>(*values);
+        values += stride;
+      } else {
+        bits[l] = 0;
+      }
+    }
+    real_lanes_of(bits, lanes);
+    for (std::size_t l = 0; l < here; ++l) {
+      place_item([&lanes, l](char* at) { return store_lane(lanes, l, at); });
+    }
   }
 }
 

@@ -1,7 +1,7 @@
-// format_real32 against the item composed from make_digits and round_digits,
-// on every one of the 2^32 bit patterns of a 32-bit real. Some minutes of
-// processor time, spread over threads; ctest runs it only when asked for the
-// label `exhaustive`.
+// format_real32, and the same items formatted in lanes, against the item
+// composed from make_digits and round_digits, on every one of the 2^32 bit
+// patterns of a 32-bit real. Some minutes of processor time, spread over
+// threads; ctest runs it only when asked for the label `exhaustive`.
 
 #include <gtest/gtest.h>
 
@@ -28,30 +28,47 @@ constexpr std::uint64_t pattern_count = std::uint64_t{1} << 32;
 constexpr unsigned most_threads = 8;
 constexpr std::size_t failures_shown = 20;
 
-TEST(FreeFormatOutputExhaustive, EveryPatternAsComposed) {
+TEST(FreeFormatOutputExhaustive, EveryPatternAsComposedAloneAndInLanes) {
   std::atomic<std::uint64_t> next{0};
   std::atomic<std::uint64_t> failures{0};
   std::mutex shown_lock;
   std::vector<std::string> shown;
 
   const auto check_slices = [&] {
+    constexpr std::size_t lanes = textio::real_lanes;
     char fast[textio::item_buffer_size];
     char composed[textio::item_buffer_size];
+    char in_lanes[lanes * textio::item_buffer_size];
+    int lane_lengths[lanes];
+    float values[lanes];
+    const auto report = [&](const char* how, std::uint32_t bits, const char* text, int n,
+                            int m) {
+      failures.fetch_add(1);
+      const std::lock_guard<std::mutex> lock(shown_lock);
+      if (shown.size() < failures_shown) {
+        std::ostringstream line;
+        line << "bits " << std::hex << std::setw(8) << std::setfill('0') << bits << ", " << how
+             << ": \"" << std::string(text, static_cast<std::size_t>(n)) << "\", composed \""
+             << std::string(composed, static_cast<std::size_t>(m)) << '"';
+        shown.push_back(line.str());
+      }
+    };
     for (std::uint64_t first; (first = next.fetch_add(slice)) < pattern_count;) {
-      for (std::uint64_t b = first; b < first + slice; ++b) {
-        const auto bits = static_cast<std::uint32_t>(b);
-        const float value = std::bit_cast<float>(bits);
-        const int n = textio::format_real32(value, fast);
-        const int m = testsupport::composed_real(value, composed);
-        if (n == m && std::memcmp(fast, composed, static_cast<std::size_t>(n)) == 0) continue;
-        failures.fetch_add(1);
-        const std::lock_guard<std::mutex> lock(shown_lock);
-        if (shown.size() < failures_shown) {
-          std::ostringstream line;
-          line << "bits " << std::hex << std::setw(8) << std::setfill('0') << bits << ": \""
-               << std::string(fast, static_cast<std::size_t>(n)) << "\", composed \""
-               << std::string(composed, static_cast<std::size_t>(m)) << '"';
-          shown.push_back(line.str());
+      for (std::uint64_t b = first; b < first + slice; b += lanes) {
+        for (std::size_t l = 0; l < lanes; ++l) values[l] = std::bit_cast<float>(static_cast<std::uint32_t>(b + l));
+        textio::format_real32_lanes(values, lanes, 1, in_lanes, lane_lengths);
+        for (std::size_t l = 0; l < lanes; ++l) {
+          const auto bits = static_cast<std::uint32_t>(b + l);
+          const int m = testsupport::composed_real(values[l], composed);
+          const int n = textio::format_real32(values[l], fast);
+          if (n != m || std::memcmp(fast, composed, static_cast<std::size_t>(n)) != 0) {
+            report("format_real32", bits, fast, n, m);
+          }
+          const char* lane = in_lanes + l * textio::item_buffer_size;
+          const int k = lane_lengths[l];
+          if (k != m || std::memcmp(lane, composed, static_cast<std::size_t>(k)) != 0) {
+            report("in lanes", bits, lane, k, m);
+          }
         }
       }
     }

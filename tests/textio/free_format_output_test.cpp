@@ -343,6 +343,26 @@ TEST(FreeFormatOutputSweep, EveryPatternKeepsTheWritersRules) {
   }
 }
 
+// The items formatted in lanes are those format_real32 gives, for every
+// count of lanes and with a stride.
+TEST(FreeFormatOutputSweep, LanesGiveWhatFormatReal32Gives) {
+  const std::vector<std::uint32_t> patterns = sweep_patterns();
+  constexpr std::size_t lanes = textio::real_lanes;
+  std::vector<float> values;
+  for (std::uint32_t bits : patterns) values.push_back(from_bits(bits));
+  char out[lanes * textio::item_buffer_size];
+  int lengths[lanes];
+  for (std::size_t n = 0; n + 2 * lanes <= values.size(); n += 2 * lanes) {
+    const std::size_t count = 1 + n / (2 * lanes) % lanes;  // 1 to 8 lanes in turn
+    textio::format_real32_lanes(&values[n], count, 2, out, lengths);
+    for (std::size_t l = 0; l < count; ++l) {
+      const float value = values[n + 2 * l];
+      const std::string in_lane(out + l * textio::item_buffer_size, static_cast<std::size_t>(lengths[l]));
+      ASSERT_EQ(in_lane, real_text(value)) << "bits " << std::hex << to_bits(value);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Statements: whole records on the console and in a file.
 
