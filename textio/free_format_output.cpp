@@ -1,5 +1,6 @@
 #include "textio/free_format_output.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -593,6 +594,34 @@ void place_item(Format format) {
   writer.after_text = false;
 }
 
+// Places lanes 0 to count - 1 as place_item places each, with the record's
+// length and room held at hand between the items: an item that reaches the
+// limit, the record's capacity or a part's length takes place_item's way.
+void place_lanes(const RealLanes& lanes, std::size_t count) {
+  RecordBuffer& record = *writer.record;
+  const bool in_parts = !writer.unit->is_console;
+  std::size_t l = 0;
+  while (l < count) {
+    char* const data = record.data;
+    std::size_t length = record.length;
+    // Every item at hand ends within the limit and below a part's length.
+    const std::size_t limit_room = writer.limit - writer.moved;
+    const std::size_t part_room = in_parts ? part_length - 1 : ~std::size_t{0};
+    const std::size_t room = std::min(limit_room, part_room);
+    for (; l < count && length + item_buffer_size <= record.capacity; ++l) {
+      const auto size = static_cast<std::size_t>(store_lane(lanes, l, data + length));
+      if (length + size > room) break;
+      length += size;
+    }
+    record.length = length;
+    if (l < count) {
+      place_item([&lanes, l](char* at) { return store_lane(lanes, l, at); });
+      ++l;
+    }
+  }
+  writer.after_text = false;
+}
+
 template <typename Value>
 void place_number(Value value, int (*format)(Value, char*)) {
   place_item([value, format](char* at) { return format(value, at); });
@@ -678,9 +707,7 @@ void put_items(const float* values, std::size_t count, std::size_t stride) {
       }
     }
     real_lanes_of(bits, lanes);
-    for (std::size_t l = 0; l < here; ++l) {
-      place_item([&lanes, l](char* at) { return store_lane(lanes, l, at); });
-    }
+    place_lanes(lanes, here);
   }
 }
 

@@ -602,6 +602,39 @@ TEST(FreeFormatOutputLimit, LongRecordsCountEveryPartTowardsTheLimit) {
   }
 }
 
+// A run of reals under a limit cuts its records where one put_item per value
+// does: limits that every item, some items or only the parts of a long
+// record reach.
+TEST(FreeFormatOutputLimit, ARunOfRealsIsCutAsOnePutItemPerValue) {
+  std::vector<float> row;
+  for (int n = 0; n < 20000; ++n) {
+    const float values[] = {0.25f * static_cast<float>(n % 9) - 1.0f, 1.5e-7f * static_cast<float>(n),
+                            static_cast<float>(n) * 3.75f};
+    row.push_back(values[n % 3]);
+  }
+  const auto written = [&](std::int32_t limit, bool one_by_one) {
+    testsupport::TempDir dir;
+    testsupport::FakeConsole console;
+    textio::open_unit(2, "Q.TXT", 5);
+    textio::lookup_unit(2)->record_length_limit = limit;
+    textio::start_write(textio::unit_number(2));
+    if (one_by_one) {
+      for (const float value : row) textio::put_item(value);
+    } else {
+      textio::put_items(row.data(), row.size(), 1);
+    }
+    textio::finish_write();
+    textio::close_unit(2);
+    return Written{dir.read_file("Q.TXT"), textio::record_buffer().capacity};
+  };
+  for (const std::int32_t limit : {15, 23, 100, 65536 + 7, 100003, 2147483647}) {
+    SCOPED_TRACE(limit);
+    const Written run = written(limit, false);
+    EXPECT_TRUE(run.bytes == written(limit, true).bytes);
+    EXPECT_LE(run.record_capacity, 2u * 65536u) << "a long record still moves in parts";
+  }
+}
+
 // Runs `body`, which must end the run; returns the report on standard error.
 template <typename Body>
 std::string run_time_error_report(testsupport::FakeConsole& console, Body body) {
