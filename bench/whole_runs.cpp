@@ -1,8 +1,9 @@
 // Whole runs of the program on generated inputs of growing size, each set
 // against two floors measured in the same run, the measurements interleaved:
 //
-//   formatting floor: the run's weights formatted with format_real32 into an
-//                     8192-byte block and written out block by block;
+//   formatting floor: the run's weights formatted as the run formats a row,
+//                     eight at a time in lanes, into an 8192-byte block and
+//                     written out block by block;
 //   I/O floor:        the run's own Q.TXT bytes copied through an 8192-byte
 //                     block and written with write(2).
 //
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,20 +124,35 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The weights formatted eight at a time in lanes, each item then placed at
+// `at`; returns the bytes placed.
+template <typename Place>
+void format_in_lanes(const Unshared<float>& weights, Place place) {
+  constexpr std::size_t lanes = textio::real_lanes;
+  char items[lanes * textio::item_buffer_size];
+  int lengths[lanes];
+  for (std::size_t n = 0; n < weights.size(); n += lanes) {
+    const std::size_t count = std::min(lanes, weights.size() - n);
+    textio::format_real32_lanes(weights.data() + n, count, 1, items, lengths);
+    for (std::size_t l = 0; l < count; ++l) place(items + l * textio::item_buffer_size, lengths[l]);
+  }
+}
+
 // The formatting floor: the same weights formatted into a block and written out.
 double formatting_floor(const Unshared<float>& weights, const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   char block[8192 + textio::item_buffer_size];
   std::size_t fill = 0;
   const auto start = Clock::now();
-  for (const float w : weights) {
-    fill += static_cast<std::size_t>(textio::format_real32(w, block + fill));
+  format_in_lanes(weights, [&](const char* item, int length) {
+    std::memcpy(block + fill, item, static_cast<std::size_t>(length));
+    fill += static_cast<std::size_t>(length);
     if (fill >= 8192) {
       if (write(fd, block, 8192) != 8192) std::perror("write");
       fill -= 8192;
       std::copy(block + 8192, block + 8192 + fill, block);
     }
-  }
+  });
   if (write(fd, block, fill) != static_cast<ssize_t>(fill)) std::perror("write");
   close(fd);
   const double seconds = seconds_since(start);
@@ -159,17 +176,25 @@ double io_floor(const Unshared<char>& q, const std::string& path) {
   return seconds;
 }
 
-// format_real32 alone: every weight into a small buffer in memory.
-double formatting_alone(const Unshared<float>& weights) {
+// The formatting alone, into memory: in lanes as a row is formatted, or
+// one value at a time with format_real32.
+double formatting_alone(const Unshared<float>& weights, bool in_lanes) {
   char block[8192 + textio::item_buffer_size];
-  std::size_t fill = 0;
+  std::size_t fill = 0, total = 0;
   const auto start = Clock::now();
-  for (const float w : weights) {
-    fill += static_cast<std::size_t>(textio::format_real32(w, block + fill));
-    if (fill >= 8192) fill = 0;
+  if (in_lanes) {
+    format_in_lanes(weights, [&](const char*, int length) { total += static_cast<std::size_t>(length); });
+  } else {
+    for (const float w : weights) {
+      fill += static_cast<std::size_t>(textio::format_real32(w, block + fill));
+      if (fill >= 8192) {
+        total += fill;
+        fill = 0;
+      }
+    }
   }
   const double seconds = seconds_since(start);
-  if (fill == 8192) std::puts("");  // keeps the loop's result alive
+  if (total == 1) std::puts("");  // keeps the loops' results alive
   return seconds;
 }
 
@@ -206,9 +231,9 @@ int main(int argc, char** argv) {
   if (divisors.empty()) divisors = {16, 4, 1};
 
   std::printf("%d rounds each, interleaved; times are min / median in seconds.\n\n", rounds);
-  std::printf("%-20s %15s %15s %15s %9s %9s %9s %9s %9s\n", "dims x ords x objs x vars", "whole run",
-              "format floor", "I/O floor", "run/fmt", "run/I/O", "ns/weight", "ns/format",
-              "peak+MiB");
+  std::printf("%-20s %15s %15s %15s %8s %8s %9s %9s %9s %9s\n", "dims x ords x objs x vars",
+              "whole run", "format floor", "I/O floor", "run/fmt", "run/I/O", "ns/weight", "ns/lanes",
+              "ns/alone", "peak+MiB");
   for (const int divisor : divisors) {
     // The largest run: 20 ordinations x 2000 objects x 500 variables x 5
     // dimensions; smaller runs have fewer objects.
@@ -233,7 +258,7 @@ int main(int argc, char** argv) {
     read_into(folder + "/Q.TXT", q_bytes);
     const double weights = static_cast<double>(counts.ordinations) * counts.objects * counts.variables;
 
-    Seconds run, format_floor, input_output, alone;
+    Seconds run, format_floor, input_output, in_lanes, alone;
     double peak_mib = 0;
     bool failed = first.status != 0;
     for (int r = 0; r < rounds; ++r) {
@@ -248,13 +273,20 @@ int main(int argc, char** argv) {
       format_floor.push_back(formatting_floor(written, folder + "/floor.bin"));
       sync();
       input_output.push_back(io_floor(q_bytes, folder + "/floor.bin"));
-      alone.push_back(formatting_alone(written));
+      in_lanes.push_back(formatting_alone(written, true));
+      alone.push_back(formatting_alone(written, false));
     }
 
     const double points = static_cast<double>(counts.objects + counts.variables);
-    const double arrays_mib =
-        4.0 * (counts.ordinations * points * counts.dimensions + weights + points +
-               counts.ordinations * counts.ordinations) / (1024.0 * 1024.0);
+    // The arrays as the program holds them: one of 2 MiB or more takes whole
+    // 2 MiB pages.
+    const auto array_mib = [](double elements) {
+      const double mib = 4.0 * elements / (1024.0 * 1024.0);
+      return mib >= 2.0 ? 2.0 * std::ceil(mib / 2.0) : mib;
+    };
+    const double arrays_mib = array_mib(counts.ordinations * points * counts.dimensions) +
+                              array_mib(weights) + array_mib(points) +
+                              array_mib(counts.ordinations * counts.ordinations);
     char label[64];
     std::snprintf(label, sizeof label, "%d x %d x %d x %d", counts.dimensions, counts.ordinations,
                   counts.objects, counts.variables);
@@ -265,17 +297,20 @@ int main(int argc, char** argv) {
       std::snprintf(t, 32, "%.3f / %.3f", min_of(s), median_of(s));
       return t;
     };
-    std::printf("%-20s %15s %15s %15s %9.2f %9.2f %9.1f %9.1f %9.1f%s\n", label, pair(run),
+    const double values = static_cast<double>(written.size());
+    std::printf("%-20s %15s %15s %15s %8.2f %8.2f %9.1f %9.1f %9.1f %9.1f%s\n", label, pair(run),
                 pair(format_floor), pair(input_output), min_of(run) / min_of(format_floor),
                 min_of(run) / min_of(input_output), 1e9 * min_of(run) / weights,
-                1e9 * min_of(alone) / static_cast<double>(written.size()), peak_mib - arrays_mib,
-                failed ? "  (run failed)" : "");
+                1e9 * min_of(in_lanes) / values, 1e9 * min_of(alone) / values,
+                peak_mib - arrays_mib, failed ? "  (run failed)" : "");
     std::printf("%-20s Q.TXT %.1f MB; arrays %.1f MiB, peak %.1f MiB\n", "",
                 static_cast<double>(q_bytes.size()) / 1e6, arrays_mib, peak_mib);
     std::filesystem::remove_all(folder);
   }
-  std::printf("\nRatios and ns are of the minima. ns/format: format_real32 alone on the run's weights.\n"
-              "Goals: ns/format at most 10; run/I/O at most 2.5 on the largest run; ns/weight flat\n"
+  std::printf("\nRatios and ns are of the minima. ns/lanes and ns/alone: the run's weights formatted\n"
+              "into memory, eight at a time in lanes (as Q.TXT rows are) and one by one with\n"
+              "format_real32. peak+MiB: peak memory above the arrays.\n"
+              "Goals: ns/lanes at most 10; run/I/O at most 2.5 on the largest run; ns/weight flat\n"
               "within 20%%; peak memory at most the arrays plus 16 MiB.\n");
   return 0;
 }
