@@ -8,18 +8,26 @@ FUZZ_DIR      = $(abspath $(FUZZ_BUILD))
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 
-.PHONY: all build run test test-release test-sanitized test-exhaustive bench fuzz install clean
+.PHONY: all build program run test test-release test-sanitized test-exhaustive bench fuzz install clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(QUIET)cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(TO_NULL)
 
+# Everything: the program, the companion, the tests and the benchmarks.
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds and starts the program in the current directory, on this terminal.
-run: build
+# The program alone, quietly: the build's own lines go to standard output and
+# are dropped; the compiler's messages go to standard error and show.
+program: QUIET = @
+program: TO_NULL = >/dev/null
+program: $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target biplot-compare >/dev/null
+
+# Builds the program and starts it in the current directory, on this terminal.
+run: program
 	@./$(BUILD)/biplot-compare
 
 test: test-release test-sanitized
@@ -40,7 +48,8 @@ test-exhaustive: build
 	cd $(BUILD) && ctest --output-on-failure -L exhaustive
 
 # The conversion benchmarks, then whole runs on generated inputs.
-bench: build
+bench: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	./$(BUILD)/conversion_bench
 	./$(BUILD)/whole_run_bench ./$(BUILD)/biplot-compare
 
