@@ -130,7 +130,7 @@ struct ScaleSteps {
           low = middle + 1;
         }
       }
-      tenth_from[n] = low == end ? 0xFFFFFFFFu : low;
+      tenth_from[n] = low == end ? 0x7F800000u : low;  // none: above every finite magnitude
     }
   }
 };
@@ -370,10 +370,14 @@ using I64s = std::int64_t __attribute__((vector_size(8 * real_lanes)));
 using F64s = double __attribute__((vector_size(8 * real_lanes)));
 
 BIPLOT_VECTOR_CLONES
-void real_lanes_of(const std::uint32_t* all_bits, RealLanes& out) {
+void real_lanes_of(const float* values, std::size_t stride, RealLanes& out) {
   const ScaleSteps& t = scale_steps;
-  U32s bits;
-  std::memcpy(&bits, all_bits, sizeof bits);
+  // The values gathered straight into the lanes.
+  const auto bits_of = [values, stride](std::size_t l) {
+    return std::bit_cast<std::uint32_t>(values[l * stride]);
+  };
+  const U32s bits = {bits_of(0), bits_of(1), bits_of(2), bits_of(3),
+                     bits_of(4), bits_of(5), bits_of(6), bits_of(7)};
   const U32s magnitude = bits & 0x7FFFFFFFu;
   const I32s special = (bits & 0x7F800000u) == 0x7F800000u;
   const auto usable = __builtin_bit_cast(U32s, special) == 0u && magnitude != 0u;
@@ -385,13 +389,14 @@ void real_lanes_of(const std::uint32_t* all_bits, RealLanes& out) {
   const auto widened_bits = __builtin_bit_cast(U64s, widened);
   const I64s step = __builtin_bit_cast(I64s, widened_bits >> 52) - (1023 + lowest_binary_exponent);
   F64s power;
-  U64s divide, tenth_from;
+  U64s divide;
+  I32s tenth_from;
   I32s exponent;
   for (std::size_t l = 0; l < real_lanes; ++l) {
     const auto n = static_cast<std::size_t>(step[l]);
     power[l] = t.power[n];
     divide[l] = t.divide_mask[n];
-    tenth_from[l] = t.tenth_from[n];
+    tenth_from[l] = static_cast<std::int32_t>(t.tenth_from[n]);
     exponent[l] = t.exponent[n];
   }
   // The division by the power only when some lane needs it (values of 10
@@ -404,7 +409,9 @@ void real_lanes_of(const std::uint32_t* all_bits, RealLanes& out) {
     const F64s quotient = widened / power;
     first = (__builtin_bit_cast(U64s, quotient) & divide) | (first & ~divide);
   }
-  const auto above = __builtin_bit_cast(U64s, __builtin_convertvector(stand_in, U64s) >= tenth_from);
+  // Magnitudes and thresholds lie below 2^31: compared as signed 32-bit lanes.
+  const I32s above32 = __builtin_bit_cast(I32s, stand_in) >= tenth_from;
+  const auto above = __builtin_bit_cast(U64s, __builtin_convertvector(above32, I64s));
   const F64s tenth = __builtin_bit_cast(F64s, first) / 10.0;
   const U64s x = (__builtin_bit_cast(U64s, tenth) & above) | (first & ~above);
 
@@ -414,7 +421,7 @@ void real_lanes_of(const std::uint32_t* all_bits, RealLanes& out) {
   const U64s high = (m >> 26) * 10000000u;
   const U64s low = ((m & ((std::uint64_t{1} << 26) - 1)) * 10000000u) >> 26;
   const U32s digits = __builtin_convertvector((high + low) >> 26, U32s) & keep;
-  const I32s e = (exponent - __builtin_convertvector(__builtin_bit_cast(I64s, above), I32s)) &
+  const I32s e = (exponent - above32) &
                  __builtin_bit_cast(I32s, keep);
 
   // The two roundings, as in format_real32.
@@ -502,10 +509,10 @@ void format_real32_lanes(const float* values, std::size_t count, std::size_t str
     }
     return;
   }
-  std::uint32_t bits[real_lanes] = {};
-  for (std::size_t n = 0; n < count; ++n) bits[n] = std::bit_cast<std::uint32_t>(values[n * stride]);
+  float padded[real_lanes] = {};
+  for (std::size_t n = 0; n < count; ++n) padded[n] = values[n * stride];
   RealLanes lanes;
-  real_lanes_of(bits, lanes);
+  real_lanes_of(padded, 1, lanes);
   for (std::size_t n = 0; n < count; ++n) lengths[n] = store_lane(lanes, n, out + n * item_buffer_size);
 }
 
@@ -692,21 +699,21 @@ void put_items(const float* values, std::size_t count, std::size_t stride) {
     return;
   }
   // real_lanes values at a time go through the lanes, then into the record
-  // one by one; the lanes past the run's end format zeros, never placed.
-  std::uint32_t bits[real_lanes];
+  // one by one; the last few of a run are taken from a copy padded with
+  // zeros, which are never placed.
   RealLanes lanes;
-  for (std::size_t n = 0; n < count; n += real_lanes) {
+  for (std::size_t n = 0; n < count; n += real_lanes, values += real_lanes * stride) {
     const std::size_t here = count - n < real_lanes ? count - n : real_lanes;
-    for (std::size_t l = 0; l < real_lanes; ++l) {
-      if (l < here) {
-        if (n + l + ahead < count) fetch_ahead(values + ahead * stride);
-        bits[l] = std::bit_cast<std::uint32_t>(*values);
-        values += stride;
-      } else {
-        bits[l] = 0;
-      }
+    for (std::size_t l = 0; l < here; ++l) {
+      if (n + l + ahead < count) fetch_ahead(values + (l + ahead) * stride);
     }
-    real_lanes_of(bits, lanes);
+    if (here == real_lanes) {
+      real_lanes_of(values, stride, lanes);
+    } else {
+      float padded[real_lanes] = {};
+      for (std::size_t l = 0; l < here; ++l) padded[l] = values[l * stride];
+      real_lanes_of(padded, 1, lanes);
+    }
     place_lanes(lanes, here);
   }
 }
