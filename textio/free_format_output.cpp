@@ -73,8 +73,10 @@ std::uint64_t fixed_point(double x) {
 
 // The writer works on the eight digits as one integer d1d2...d8, which is
 // floor(x * 10^7): the same digits as make_digits takes one at a time.
+
 // floor(m * multiplier / 2^shift) for m < 2^57, multiplier < 2^24 and a shift
-// of 26 to 64: one wide multiply where the compiler has one.
+// of 26 to 64: one wide multiply where the compiler has one, else m split at
+// bit 26 so that each product fits in 64 bits.
 std::uint64_t multiply_shift(std::uint64_t m, std::uint64_t multiplier, int shift) {
 #if defined(__SIZEOF_INT128__)
   __extension__ using Wide = unsigned __int128;
@@ -340,11 +342,11 @@ int format_real32(float value, char* out) {
 
 // ---------------------------------------------------------------------------
 // Reals in lanes: format_real32's steps, written for real_lanes values side
-// by side with selections in place of its few branches, so that the compiler
-// runs them in vector lanes (the scaling's division by a power, needed above
-// 10 only, is done in every lane and dropped where unused). Every lane goes
-// through the same IEEE operations and exact integer steps as format_real32,
-// so it gives the same characters.
+// by side with selections in place of its branches, so that they run in
+// vector lanes. Every lane goes through the same IEEE operations as
+// format_real32 (the division by 10 done as a double division here, on the
+// integer significand there: the same quotient, as the exhaustive check
+// shows) and the same exact integer steps, so it gives the same characters.
 
 namespace {
 
@@ -359,9 +361,8 @@ struct RealLanes {
 };
 
 // Eight lanes of each kind the steps use (__builtin_bit_cast reinterprets
-// one kind as another). Comparisons give a lane all ones
-// when true and zero when false; every selection below is made with such
-// masks, so no lane's work depends on another's, nor on a branch.
+// one kind as another). A comparison gives a lane all ones when true and
+// zero when false; every selection below is made with such masks.
 using U32s = std::uint32_t __attribute__((vector_size(4 * real_lanes)));
 using I32s = std::int32_t __attribute__((vector_size(4 * real_lanes)));
 using F32s = float __attribute__((vector_size(4 * real_lanes)));
@@ -373,6 +374,7 @@ BIPLOT_VECTOR_CLONES
 void real_lanes_of(const float* values, std::size_t stride, RealLanes& out) {
   const ScaleSteps& t = scale_steps;
   // The values gathered straight into the lanes.
+  static_assert(real_lanes == 8);
   const auto bits_of = [values, stride](std::size_t l) {
     return std::bit_cast<std::uint32_t>(values[l * stride]);
   };
@@ -415,14 +417,14 @@ void real_lanes_of(const float* values, std::size_t stride, RealLanes& out) {
   const F64s tenth = __builtin_bit_cast(F64s, first) / 10.0;
   const U64s x = (__builtin_bit_cast(U64s, tenth) & above) | (first & ~above);
 
-  // D = floor(x * 10^7) from x * 2^52, split at bit 26, as eight digits do.
+  // D = floor(x * 10^7) from x * 2^52, split at bit 26 so that each product
+  // fits in 64 bits.
   const U64s shift = ((x >> 52) & 0x7FFu) - 1023u;  // 0 to 3
   const U64s m = ((x & fraction_mask) | (std::uint64_t{1} << 52)) << shift;
   const U64s high = (m >> 26) * 10000000u;
   const U64s low = ((m & ((std::uint64_t{1} << 26) - 1)) * 10000000u) >> 26;
   const U32s digits = __builtin_convertvector((high + low) >> 26, U32s) & keep;
-  const I32s e = (exponent - above32) &
-                 __builtin_bit_cast(I32s, keep);
+  const I32s e = (exponent - above32) & __builtin_bit_cast(I32s, keep);
 
   // The two roundings, as in format_real32.
   const I32s below_eight = e & (e >> 31);
