@@ -105,14 +105,15 @@ struct ScaleSteps {
   std::int32_t exponent[scale_step_count];     // the decimal exponent of a first value below 10
   std::uint32_t tenth_from[scale_step_count];  // magnitude bits from which it reaches 10
   std::int32_t divide[scale_step_count];       // 1: divide by the power (q > 0); 0: multiply
-  std::uint64_t divide_mask[scale_step_count];  // the same as all ones or zero
+  // For the lanes, the same in one word: tenth_from in the low half, then
+  // the exponent's byte (offset by 64), then all ones when dividing.
+  std::uint64_t packed[scale_step_count];
   ScaleSteps() {
     const double* powers = power_table().powers;
     for (std::int32_t e = lowest_binary_exponent; e <= highest_binary_exponent; ++e) {
       const auto n = static_cast<std::size_t>(e - lowest_binary_exponent);
       const std::int32_t q = (e * 19728) >> 16;
       divide[n] = q > 0;
-      divide_mask[n] = q > 0 ? ~std::uint64_t{0} : 0;
       power[n] = powers[q < 0 ? -q : q];
       exponent[n] = q + 1;
       const auto first = [this, n](std::uint32_t magnitude) {
@@ -133,6 +134,8 @@ struct ScaleSteps {
         }
       }
       tenth_from[n] = low == end ? 0x7F800000u : low;  // none: above every finite magnitude
+      packed[n] = tenth_from[n] | std::uint64_t{static_cast<std::uint32_t>(exponent[n] + 64)} << 32 |
+                  (q > 0 ? std::uint64_t{0xFFFFFF} << 40 : 0);
     }
   }
 };
@@ -391,16 +394,16 @@ void real_lanes_of(const float* values, std::size_t stride, RealLanes& out) {
   const auto widened_bits = __builtin_bit_cast(U64s, widened);
   const I64s step = __builtin_bit_cast(I64s, widened_bits >> 52) - (1023 + lowest_binary_exponent);
   F64s power;
-  U64s divide;
-  I32s tenth_from;
-  I32s exponent;
+  U64s packed;
   for (std::size_t l = 0; l < real_lanes; ++l) {
     const auto n = static_cast<std::size_t>(step[l]);
     power[l] = t.power[n];
-    divide[l] = t.divide_mask[n];
-    tenth_from[l] = static_cast<std::int32_t>(t.tenth_from[n]);
-    exponent[l] = t.exponent[n];
+    packed[l] = t.packed[n];
   }
+  const U64s divide = __builtin_bit_cast(U64s, __builtin_bit_cast(I64s, packed) >> 63);
+  const auto tenth_from = __builtin_bit_cast(I32s, __builtin_convertvector(packed, U32s));
+  const I32s exponent = __builtin_bit_cast(
+      I32s, __builtin_convertvector((packed >> 32) & 0xFFu, U32s) - 64u);
   // The division by the power only when some lane needs it (values of 10
   // and more): a run of pair weights never does.
   const F64s product = widened * power;
