@@ -42,11 +42,13 @@ test-sanitized: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# The conversion benchmarks, then whole runs on generated inputs.
+# The conversion benchmarks, then whole runs on generated inputs, then the
+# permutation test of biplot-tools (when it is built).
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	./$(BUILD)/conversion_bench
 	./$(BUILD)/whole_run_bench ./$(BUILD)/biplot-compare
+	@if [ -x ./$(BUILD)/permutation_bench ]; then ./$(BUILD)/permutation_bench; fi
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIPLOT_FUZZ=ON
