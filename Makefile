@@ -8,7 +8,7 @@ FUZZ_DIR      = $(abspath $(FUZZ_BUILD))
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 
-.PHONY: all build program run test test-release test-sanitized bench fuzz install clean
+.PHONY: all build program run test test-release test-sanitized test-exhaustive bench fuzz install clean
 
 all: build
 
@@ -32,15 +32,20 @@ run: program
 
 test: test-release test-sanitized
 
+# The checks labelled `exhaustive` take minutes: make test-exhaustive runs them.
 test-release: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE exhaustive
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIPLOT_SANITIZE=ON
 
 test-sanitized: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE exhaustive
+
+# The writer on every 32-bit pattern, in the Release build (up to 8 threads).
+test-exhaustive: build
+	cd $(BUILD) && ctest --output-on-failure -L exhaustive
 
 # The conversion benchmarks, then whole runs on generated inputs, then the
 # permutation test of biplot-tools (when it is built).
