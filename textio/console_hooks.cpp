@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "textio/line_to_record.h"
+
 namespace textio {
 
 namespace {
@@ -50,22 +52,22 @@ struct LineSource {
   std::size_t position = 0;
   bool ended = false;
 
-  // Next byte of standard input, or -1 at its end (a read error ends it too).
-  int next() {
-    if (position == fill) {
-      if (ended) return -1;
-      ssize_t n;
-      do {
-        n = ::read(0, block, sizeof block);
-      } while (n < 0 && errno == EINTR);
-      if (n <= 0) {
-        ended = true;
-        return -1;
-      }
-      fill = static_cast<std::size_t>(n);
-      position = 0;
+  // True when unread bytes wait in the block, reading the next block when
+  // none do; false at the end of the input (a read error ends it too).
+  bool has_bytes() {
+    if (position < fill) return true;
+    if (ended) return false;
+    ssize_t n;
+    do {
+      n = ::read(0, block, sizeof block);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      ended = true;
+      return false;
     }
-    return static_cast<unsigned char>(block[position++]);
+    fill = static_cast<std::size_t>(n);
+    position = 0;
+    return true;
   }
 };
 
@@ -78,12 +80,14 @@ std::int32_t standard_read_line(char* buffer, std::int32_t capacity) {
   const std::size_t room = capacity > 2 ? static_cast<std::size_t>(capacity) - 2 : 0;
   std::size_t placed = 0;
   bool any = false;
-  for (;;) {
-    const int c = standard_input.next();
-    if (c < 0) break;
+  while (standard_input.has_bytes()) {
+    const ConsoleLineCut cut =
+        keep_console_line(standard_input.block + standard_input.position,
+                          standard_input.fill - standard_input.position, buffer, placed, room);
+    standard_input.position += cut.consumed;
+    placed = cut.kept;
     any = true;
-    if (c == '\n') break;
-    if (placed < room) buffer[placed++] = static_cast<char>(c);
+    if (cut.line_ended) break;
   }
   if (!any) return 0;
   buffer[placed++] = '\r';

@@ -13,6 +13,7 @@
 #include <new>
 #include <type_traits>
 
+#include "textio/line_to_record.h"
 #include "textio/program_entry.h"
 #include "textio/run_time_errors.h"
 
@@ -200,8 +201,6 @@ bool refill(Unit& unit) {
   if (obtained > 0) ++unit.block_index;
   return obtained > 0;
 }
-
-bool is_special_record_byte(char c) { return c == '\n' || c == '\r' || c == '\t'; }
 
 // Cuts the file where the unit's next block goes, when it is longer: an
 // older file keeps no bytes past the new ones. 0, or the error of the cut.
@@ -490,30 +489,12 @@ void read_record(Unit& unit) {
     if (unit.position == unit.fill && !refill(unit)) {
       report_error(error_read_past_end);
     }
-    // Copy the run of ordinary bytes up to the next line feed, CR or tab.
-    const char* bytes = unit.buffer + unit.position;
-    const std::size_t available = static_cast<std::size_t>(unit.fill - unit.position);
-    std::size_t run = 0;
-    while (run < available && !is_special_record_byte(bytes[run])) ++run;
-    if (run > 0) {
-      reserve_record(record.length + run);
-      std::memcpy(record.data + record.length, bytes, run);
-      record.length += run;
-      unit.position += static_cast<std::int32_t>(run);
-    }
-    if (run == available) continue;
-    const char c = bytes[run];
-    ++unit.position;
-    if (c == '\n') return;
-    if (c == '\t') {
-      // A tab advances to the next tab stop.
-      const std::size_t tab = static_cast<std::size_t>(unit.tab_size);
-      const std::size_t blanks = tab - record.length % tab;
-      reserve_record(record.length + blanks);
-      std::memset(record.data + record.length, ' ', blanks);
-      record.length += blanks;
-    }
-    // A carriage return is dropped wherever it stands.
+    const LineScan scan =
+        append_line_bytes(record, unit.buffer + unit.position,
+                          static_cast<std::size_t>(unit.fill - unit.position), unit.tab_size);
+    unit.position += static_cast<std::int32_t>(scan.consumed);
+    if (scan.line_ended) return;
+    if (scan.needed != 0) reserve_record(scan.needed);
   }
 }
 
