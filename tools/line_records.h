@@ -3,16 +3,17 @@
 // character: a data file read the way unit 1 reads it, or the answers the
 // way the console gives them to the program.
 //
-// The rules are those of the program's record layer: a record is a line
-// without its line feed; a CR anywhere is dropped; a tab becomes blanks up
-// to the next tab stop (TABSIZE). A file's last line needs its line end to
-// be a record; the console takes a last line without one, and keeps only the
-// first 254 bytes of a line.
+// The bytes of a line become a record through the program's own steps
+// (textio/line_to_record.h): a record is a line without its line feed; a CR
+// anywhere is dropped; a tab becomes blanks up to the next tab stop
+// (TABSIZE); the console keeps only the first 254 bytes of a line. A file's
+// last line needs its line end to be a record; the console takes a last line
+// without one, as its hook does.
 
 #include <cstdint>
-#include <string>
 
 #include "textio/free_format_input.h"
+#include "textio/line_to_record.h"
 #include "textio/units.h"
 
 namespace tools {
@@ -58,15 +59,20 @@ class LineRecords {
 
  private:
   static std::int32_t supply(void* self, textio::RecordBuffer& record);
-  [[nodiscard]] int next_byte();
-  void append(char c);
+  // True when unread bytes wait in the block, reading the next block when
+  // none do; false at the end of the input or when a read fails.
+  [[nodiscard]] bool has_bytes();
+  // Appends `bytes` to the record through the record's rules, growing it
+  // as they need; true when the line feed was met.
+  bool append_line(const char* bytes, std::size_t available, std::size_t& consumed);
+  [[nodiscard]] std::int32_t next_file_record();
+  [[nodiscard]] std::int32_t next_console_record();
 
   int fd_;
   Kind kind_;
   std::int32_t tab_size_;
   textio::RecordBuffer record_{};
-  std::string raw_;    // the current line's bytes, when it holds a tab or a CR
-  bool plain_ = true;  // the line holds neither: columns are positions + 1
+  textio::LineMap map_;  // where the current record's characters stand in its line
   std::int64_t line_ = 0;
   bool ended_ = false;
   std::int64_t unended_line_ = 0;
