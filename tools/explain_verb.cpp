@@ -151,7 +151,8 @@ void print_groups(const char* kind, const char* plural, const std::vector<GroupC
   }
   print_table({rank, name, share, cumulative}, out);
   if (shown < ranking.size()) {
-    out << " ... and " << ranking.size() - shown << " more " << plural << ", "
+    const std::size_t rest = ranking.size() - shown;
+    out << " ... and " << rest << " more " << (rest == 1 ? kind : plural) << ", "
         << percent(100.0 - ranking[shown - 1].cumulative) << "\n";
   }
 }
