@@ -107,8 +107,10 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
         break;
       }
       textio::begin_items(reader);
+      std::int64_t first_line = 0;  // where the point's first value stands
       for (std::int32_t k = 1; k <= p.dimension_count; ++k) {
         failure = textio::next_value(reader, record, records.supplier());
+        if (k == 1) first_line = records.line();
         if (failure != 0) {
           end(failure, {i, j, k});
           ended = true;
@@ -142,12 +144,23 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
       }
       if (ended) break;
       reading.last_line = records.line();
+      if (first_line != 0 && reading.last_line > first_line) {
+        if (reading.spanning_points == 0) {
+          reading.first_spanning = {i, j, 0};
+          reading.first_spanning_from = first_line;
+          reading.first_spanning_to = reading.last_line;
+        }
+        ++reading.spanning_points;
+      }
       if (points <= point_lines_kept) reading.point_lines.push_back(reading.last_line);
       // What the statement leaves on its last record, the program passes over.
+      const std::size_t rest_start = record.position;
       const RecordFields rest = count_fields(record);
       if (rest.numbers != 0) {
         if (reading.surplus_records == 0) {
-          reading.first_surplus = records.place(record.position);
+          std::size_t first = rest_start;
+          while (first < record.length && record.data[first] == ' ') ++first;
+          reading.first_surplus = records.place(first);
           reading.first_surplus_count = static_cast<std::int32_t>(rest.numbers);
         }
         ++reading.surplus_records;

@@ -65,6 +65,13 @@ struct DataReading {
   std::int64_t surplus_records = 0;
   Place first_surplus;
   std::int32_t first_surplus_count = 0;
+  // Points whose values run over more than one line (the program allows
+  // it; in a file of one point to a line it means a value is missing): how
+  // many, and the first with the lines it takes.
+  std::int64_t spanning_points = 0;
+  Coordinate first_spanning;
+  std::int64_t first_spanning_from = 0;
+  std::int64_t first_spanning_to = 0;
   // After the last point: records holding more than blanks, their values,
   // the first of them.
   std::int64_t leftover_records = 0;

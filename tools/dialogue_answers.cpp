@@ -64,6 +64,7 @@ DialogueAnswers read_dialogue_answers(LineRecords& console) {
         textio::parse_int32({reader.value_text, reader.value_length});
     if (!value) {
       stop(textio::error_illegal_numeric_character, answers.places[q], q + 1);
+      answers.error_text.assign(reader.value_text, reader.value_length);
       break;
     }
     *fields[q] = *value;

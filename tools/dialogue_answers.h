@@ -33,6 +33,7 @@ struct DialogueAnswers {
   std::int32_t error = 0;
   Place error_place;
   int error_question = 0;
+  std::string error_text;  // the answer that is not a whole number
 };
 
 // Reads the dialogue's answers from `console` up to the first error.

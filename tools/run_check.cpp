@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +29,17 @@ std::string counted(std::int64_t n, const char* one, const char* many) {
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Why a text that does not spell NaN or an infinity is read as one.
+std::string special_reading(const std::string& text) {
+  std::string word;
+  for (const char c : text) {
+    if (c != '+' && c != '-') word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (word == "NAN" || word == "INF" || word == "INFINITY") return {};
+  return word[0] == 'N' ? " (every value whose first letter is N or n is, R's NA among them)"
+                        : " (every value whose first letter is I or i is)";
+}
 
 const char* const option_meanings[] = {"vector length squared", "vector length not squared"};
 
@@ -74,10 +88,18 @@ class Checker {
     return text;
   }
 
+  void fault(const std::string& what) {
+    for (const std::string& known : checked_.faults) {
+      if (known == what) return;
+    }
+    checked_.faults.push_back(what);
+  }
+
   bool name_and_open();
   bool counts();
   void data();
   void data_reading(DataReading& reading, int fd);
+  void read_findings(DataReading& reading, int fd);
   void counts_that_fit(int fd);
   void results(const DataReading& reading);
   void pair_weight_file();
@@ -167,7 +189,7 @@ bool Checker::counts() {
   for (int q = 0; q < read && q < 4; ++q) {
     if (values[q] > 0) continue;
     const CountMeaning& m = count_meanings[q];
-    add(Severity::error, A, answers_.places[q], 0, {},
+    add(Severity::warning, A, answers_.places[q], 0, {},
         std::to_string(values[q]) + " " + m.many + (answers_.given[q] ? "" : " (a null answer)") +
             ": " + m.consequence);
   }
@@ -190,8 +212,9 @@ bool Checker::counts() {
     } else {
       add(Severity::error, A, answers_.error_place, answers_.error, {},
           std::string("the answer for the ") +
-              (answers_.error_question == 5 ? "" : "number of ") + asked +
-              " is not a whole number: " + stops_with(answers_.error));
+              (answers_.error_question == 5 ? "" : "number of ") + asked + ", " +
+              quoted(answers_.error_text) + ", is not a whole number: " +
+              stops_with(answers_.error));
     }
     return false;
   }
@@ -213,11 +236,12 @@ void Checker::data() {
   if (created_) {
     if (reads) {
       add(Severity::error, D, {}, textio::error_read_past_end, {1, 1, 1},
-          "no such file: biplot-compare creates it empty and, at its first value, " +
-              stops_with(textio::error_read_past_end));
+          "no such file: biplot-compare creates it empty and stops at its first value with " +
+              program_error(textio::error_read_past_end));
     } else {
       add(Severity::error, D, {}, 0, {},
           "no such file: biplot-compare creates it empty (and reads nothing from it)");
+      fault("creates " + quoted(D));
     }
     return;
   }
@@ -245,6 +269,29 @@ void Checker::data() {
 }
 
 void Checker::data_reading(DataReading& reading, int fd) {
+  const std::size_t first_finding = checked_.findings.size();
+  read_findings(reading, fd);
+  // In the order of the file, as the program meets them; the findings on
+  // the whole file after those on its lines.
+  const auto line_order = [](const Finding& a, const Finding& b) {
+    const auto key = [](const Finding& f) {
+      return f.place.line > 0 ? f.place.line : std::numeric_limits<std::int64_t>::max();
+    };
+    return key(a) < key(b);
+  };
+  std::stable_sort(checked_.findings.begin() + static_cast<std::ptrdiff_t>(first_finding),
+                   checked_.findings.end(), line_order);
+  if (checked_.stop >= static_cast<int>(first_finding)) {
+    for (std::size_t n = first_finding; n < checked_.findings.size(); ++n) {
+      if (checked_.findings[n].program_error != 0) {
+        checked_.stop = static_cast<int>(n);
+        break;
+      }
+    }
+  }
+}
+
+void Checker::read_findings(DataReading& reading, int fd) {
   LoadedRun& run = checked_.run;
   LineRecords records(fd, LineRecords::Kind::file, run_tab_size());
   reading = read_data(records, run.parameters, run.counts, run.arrays.coordinates, go_on_);
@@ -277,7 +324,9 @@ void Checker::data_reading(DataReading& reading, int fd) {
   for (const ValueFinding& special : reading.special_values) {
     add(Severity::error, D, special.place, 0, special.at,
         quoted(special.text) + " at " + coordinate(special.at, true) + " is read as " +
-            (std::isnan(special.value) ? "not a number" : "an infinity"));
+            (std::isnan(special.value) ? "not a number" : "an infinity") +
+            special_reading(special.text));
+    fault("gives NaN or infinite results");
   }
   if (reading.special_value_count > static_cast<std::int64_t>(reading.special_values.size())) {
     add(Severity::note, D, {}, 0, {},
@@ -285,6 +334,15 @@ void Checker::data_reading(DataReading& reading, int fd) {
                     static_cast<std::int64_t>(reading.special_values.size()),
                 "more value", "more values") +
             " read as not a number or an infinity");
+  }
+  if (reading.spanning_points != 0) {
+    add(Severity::warning, D, {reading.first_spanning_from, 1}, 0, reading.first_spanning,
+        counted(reading.spanning_points, "point takes", "points take") +
+            " values from more than one line (the first, " +
+            coordinate(reading.first_spanning, false) + ", lines " +
+            std::to_string(reading.first_spanning_from) + " to " +
+            std::to_string(reading.first_spanning_to) +
+            "): where the file holds one point to a line, a value is missing");
   }
   if (reading.surplus_records != 0) {
     add(Severity::warning, D, reading.first_surplus, 0, {},
@@ -300,10 +358,12 @@ void Checker::data_reading(DataReading& reading, int fd) {
             counted(reading.leftover_values, "value", "values") + ") follow the last point" +
             (reading.last_line != 0 ? ", on line " + std::to_string(reading.last_line) : "") +
             ": biplot-compare never reads them, so the counts do not fit the file");
+    fault("leaves data of " + quoted(D) + " unread");
   }
   if (complete && reading.unended_line != 0) {
     add(Severity::error, D, {reading.unended_line, 1}, 0, {},
         "the last line has no line end: biplot-compare never reads it");
+    fault("leaves data of " + quoted(D) + " unread");
   }
   if (reading.end_code == textio::error_read_past_end ||
       (complete && (reading.leftover_records != 0 || reading.unended_line != 0))) {
@@ -344,9 +404,8 @@ void Checker::counts_that_fit(int fd) {
     text += ": ";
     for (std::size_t n = 0; n < fits.size(); ++n) {
       if (n != 0) text += "; or ";
-      text += fits[n];
+      text += fits[n] + " would fit";
     }
-    text += " would fit";
   }
   add(Severity::note, D, {}, 0, {}, text);
 }
@@ -387,6 +446,7 @@ void Checker::results(const DataReading& reading) {
       }
       add(Severity::error, D, place, 0, {i, j, 0},
           coordinate({i, j, 0}, false) + " " + what + ", so its cosines are NaN");
+      fault("gives NaN or infinite results");
     }
     std::int64_t nan_weights = 0;
     for (std::int32_t q = 1; q <= c.pair_count; ++q) {
@@ -398,23 +458,34 @@ void Checker::results(const DataReading& reading) {
               " of its " + std::to_string(c.pair_count) + " pair weights are NaN or infinite" +
               (p.ordination_count > 1 ? ", and so is every distance from it to another ordination"
                                       : ", and so is its row of Q.TXT"));
+      fault("gives NaN or infinite results");
     }
   }
-  // Distances that are not finite for another reason (sums that overflow).
+  // Distances that are not finite for another reason: sums that overflow,
+  // or no pairs to divide by.
   const float constant = analysis::normalizing_constant(c.pair_count);
-  std::int64_t other = 0;
+  if (std::isnan(constant) || (p.ordination_count > 0 && constant == 0.0f)) {
+    add(Severity::error, D, {}, 0, {},
+        "with " + counted(c.pair_count, "pair", "pairs") + " the normalizing constant is " +
+            (std::isnan(constant) ? "NaN" : "0") +
+            (p.ordination_count > 0 ? ", and every normalized distance NaN" : ""));
+    fault("gives NaN or infinite results");
+    return;
+  }
+  std::int64_t overflows = 0;
   for (std::int32_t i = 1; i <= p.ordination_count; ++i) {
     for (std::int32_t l = 1; l <= p.ordination_count; ++l) {
       const float d = a.distances(i, l);
+      if (std::isnan(d)) continue;  // from weights that are not finite, reported above
       const float normalized = static_cast<float>(static_cast<double>(d) / constant);
-      if (std::isnan(d)) continue;  // from NaN weights, reported above
-      if (!std::isfinite(d) || !std::isfinite(normalized)) ++other;
+      if (!std::isfinite(d) || !std::isfinite(normalized)) ++overflows;
     }
   }
-  if (other != 0 && c.pair_count > 0) {
+  if (overflows != 0) {
     add(Severity::error, D, {}, 0, {},
-        counted(other, "distance is", "distances are") +
+        counted(overflows, "distance is", "distances are") +
             " infinite: the pair weights are too large (see the weighting option)");
+    fault("gives NaN or infinite results");
   }
 }
 
@@ -475,7 +546,12 @@ std::string summary_of(const CheckedRun& checked) {
     }
     return text + " with " + program_error(f.program_error);
   }
-  return text + "biplot-compare completes, but its results are not to be trusted";
+  text += "biplot-compare completes, but ";
+  for (std::size_t n = 0; n < checked.faults.size(); ++n) {
+    if (n != 0) text += n + 1 == checked.faults.size() ? " and " : ", ";
+    text += checked.faults[n];
+  }
+  return text;
 }
 
 }  // namespace tools

@@ -38,6 +38,9 @@ struct CheckedRun {
   int stop = -1;
   // Every point read and the weights and distances computed.
   bool computed = false;
+  // What a run that completes does wrong, in a few words each
+  // ("gives NaN or infinite results").
+  std::vector<std::string> faults;
   std::int64_t errors = 0;
   std::int64_t warnings = 0;
 };
