@@ -42,11 +42,14 @@ test-sanitized: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# The conversion benchmarks, then whole runs on generated inputs.
+# The conversion benchmarks, then whole runs on generated inputs, then
+# explain and plot of biplot-tools on the largest of them (when it is built).
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	./$(BUILD)/conversion_bench
 	./$(BUILD)/whole_run_bench ./$(BUILD)/biplot-compare
+	@if [ -x ./$(BUILD)/explain_plot_bench ]; then \
+	  ./$(BUILD)/explain_plot_bench ./$(BUILD)/biplot-compare ./$(BUILD)/biplot-tools; fi
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIPLOT_FUZZ=ON

@@ -147,10 +147,12 @@ std::string difference_heatmap_svg(const DifferencePicture& picture) {
   }
   svg.rect(legend_x, heat_y, 16.0, legend_h, "none", {{"stroke", "#606060"}, {"stroke-width", "0.5"}});
   const float top_value = static_cast<float>(largest);
-  const std::pair<double, std::string> ticks[] = {
-      {0.0, "+" + report_number(top_value) + " A larger"},
-      {0.5, "0"},
-      {1.0, report_number(-top_value) + " B larger"}};
+  std::string a_larger = "+";
+  a_larger += report_number(top_value);
+  a_larger += " A larger";
+  std::string b_larger = report_number(-top_value);
+  b_larger += " B larger";
+  const std::pair<double, std::string> ticks[] = {{0.0, a_larger}, {0.5, "0"}, {1.0, b_larger}};
   for (const auto& [at, label] : ticks) {
     const double y = heat_y + legend_h * at;
     svg.line(legend_x + 16.0, y, legend_x + 20.0, y, {{"stroke", "#606060"}});
