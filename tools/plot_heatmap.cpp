@@ -86,13 +86,16 @@ std::string distance_heatmap_svg(const DistancePicture& picture) {
   const double scale_top = largest > 0.0 ? largest : 1.0;
 
   // Sizes: the cells shrink as their number grows, the text with them.
-  const double cell = clamp(560.0 / std::max(1.0, static_cast<double>(n)), 26.0, 72.0);
   std::size_t value_characters = 3;  // "NaN"
   for (const float v : picture.normalized) {
     if (!std::isnan(v)) value_characters = std::max(value_characters, report_number(v).size());
   }
-  const double value_font =
-      std::min(13.0, cell * 0.9 / (0.6 * static_cast<double>(value_characters)));
+  // Cells shrink as their number grows, but never so far that the value
+  // written in them is smaller than 6 units.
+  const double value_width = 0.6 * static_cast<double>(value_characters) / 0.9;
+  const double cell =
+      clamp(560.0 / std::max(1.0, static_cast<double>(n)), std::max(26.0, 6.0 * value_width), 72.0);
+  const double value_font = std::min(13.0, cell / value_width);
   const double label_font = std::min(13.0, cell * 0.45);
   const double title_font = 15.0, small_font = 11.0;
   std::vector<std::string> labels(size);

@@ -168,6 +168,16 @@ TEST(ExplainVerb, NamesRankingsAndTheTopCount) {
   EXPECT_NE(r.out.find("... and 47 more objects"), std::string::npos);
   EXPECT_NE(r.out.find("Murder"), std::string::npos);
   EXPECT_NE(r.out.find("... and 1 more variable, 5.94%"), std::string::npos);
+
+  // The answers from standard input, "-", as the program takes them.
+  testsupport::RunSetup setup;
+  setup.program = BIPLOT_TOOLS_PATH;
+  setup.arguments = {"explain", "-", "1", "4", "--names", "names.tsv", "--top", "3"};
+  setup.input = example.dir.read_file("answers0.txt");
+  setup.working_dir = example.dir.path();
+  const RunResult piped = testsupport::run_program(setup);
+  EXPECT_EQ(piped.exit_status, 0) << piped.err;
+  EXPECT_EQ(piped.out, r.out);
 }
 
 // Usage errors and inputs that cannot be used: status 2 and a message.
