@@ -246,7 +246,9 @@ int run_explain(const ExplainOptions& options) {
         options.tsv ? static_cast<std::size_t>(std::max(run.counts.pair_count, 0)) : options.top;
     const Contributions c = contributions(run.arrays.pair_weights, run.parameters.object_count,
                                           run.parameters.variable_count, a, b, ranked);
-    if (options.tsv) {
+    if (options.output == "-") {
+      // Standard output carries the picture alone.
+    } else if (options.tsv) {
       print_tsv(run, c, std::cout);
     } else {
       print_text(run, a, b, c, options.top, options.answers, std::cout);
@@ -307,7 +309,8 @@ void add_explain_verb(CLI::App& app, VerbRun& run) {
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 31));
   verb->add_flag("--tsv", options->tsv, "every pair, object and variable as a tab-separated table");
   verb->add_option("-o,--output", options->output,
-                   "also draw the weight differences as an SVG heatmap in this file");
+                   "also draw the weight differences as an SVG heatmap in this file; - for "
+                   "standard output, which then holds the picture alone");
   verb->callback([&run, options] { run = [options] { return run_explain(*options); }; });
 }
 

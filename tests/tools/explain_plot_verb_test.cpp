@@ -322,6 +322,9 @@ TEST(ExplainVerb, PictureRendersWithTheDifferenceColours) {
                             "+.617218 A larger", "distance 4.52675, normalized .160045"}) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
   }
+  const RunResult piped = example.tool(
+      {"explain", "answers0.txt", "1", "4", "--names", "names.tsv", "-o", "-"});
+  EXPECT_EQ(piped.out, svg);
   const std::string png = render(example.dir, "explain.svg");
   ASSERT_FALSE(png.empty()) << example.dir.read_file("render.err");
 #ifdef BIPLOT_HAVE_PNG
@@ -367,6 +370,39 @@ TEST(PlotVerb, HostileNamesAndNaNRows) {
             std::string::npos);
   EXPECT_NE(svg.find("id=\"dendrogram\""), std::string::npos);
   EXPECT_FALSE(render(example.dir, "odd.svg").empty()) << example.dir.read_file("render.err");
+}
+
+// The README's section on the pictures: its explain block is what explain
+// prints, and its two pictures are renderings of what the commands it shows
+// draw today (of the same size, so not of an older layout).
+TEST(ExplainVerb, TheReadmeShowsWhatTheCommandsMake) {
+  const std::string readme = testsupport::read_whole_file(testsupport::source_dir() + "/README.md");
+  const std::string marker = "<!-- explained: usarrests-1-4 -->\n```\n";
+  const std::size_t start = readme.find(marker);
+  ASSERT_NE(start, std::string::npos) << "README.md has no block marked usarrests-1-4";
+  const std::size_t end = readme.find("```\n", start + marker.size());
+  std::vector<std::string> shown;
+  for (const auto& line : lines(readme.substr(start + marker.size(), end - start - marker.size()))) {
+    if (line.rfind("$ ", 0) != 0) shown.push_back(line);
+  }
+  Example example;
+  const RunResult r = example.tool({"explain", "answers0.txt", "1", "4", "--names", "names.tsv",
+                                    "--top", "5", "-o", "usarrests-explain.svg"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(shown, lines(r.out));
+  const RunResult plot =
+      example.tool({"plot", "answers0.txt", "--names", "names.tsv", "-o", "usarrests-plot.svg"});
+  ASSERT_EQ(plot.exit_status, 0) << plot.err;
+#ifdef BIPLOT_HAVE_PNG
+  for (const char* name : {"usarrests-explain", "usarrests-plot"}) {
+    EXPECT_NE(readme.find(std::string("(doc/") + name + ".png)"), std::string::npos) << name;
+    const Image image =
+        decode(testsupport::read_whole_file(testsupport::source_dir() + "/doc/" + name + ".png"));
+    const std::string svg = example.dir.read_file(std::string(name) + ".svg");
+    EXPECT_EQ(image.width, static_cast<std::uint32_t>(svg_size(svg, "width"))) << name;
+    EXPECT_EQ(image.height, static_cast<std::uint32_t>(svg_size(svg, "height"))) << name;
+  }
+#endif
 }
 
 }  // namespace
