@@ -221,6 +221,14 @@ TEST(ExplainVerb, NaNDistanceIsTold) {
   const RunResult nan = example.tool({"explain", "nan.txt", "1", "2"});
   EXPECT_EQ(nan.exit_status, 1) << nan.err;
   EXPECT_NE(nan.out.find("The distance is NaN: 2 of 4 pairs"), std::string::npos) << nan.out;
+  const RunResult run = example.program("nan.txt");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const Report report = read_report(run.out, 3);
+  ASSERT_EQ(report.raw.size(), 3u);
+  EXPECT_NE(nan.out.find(" distance              " + report.raw[0][1] + "\n"), std::string::npos)
+      << nan.out;
+  EXPECT_NE(nan.out.find(" normalized distance   " + report.normalized[0][1] + "\n"),
+            std::string::npos);
   const RunResult fine = example.tool({"explain", "nan.txt", "1", "3"});
   EXPECT_EQ(fine.exit_status, 0) << fine.err;
   const RunResult same = example.tool({"explain", "nan.txt", "3", "3", "-o", "same.svg"});
