@@ -179,6 +179,10 @@ void print_text(const LoadedRun& run, std::int32_t a, std::int32_t b, const Cont
         << answers << " tells where the NaNs come from).\n";
     return;
   }
+  if (c.pair_count == 0) {
+    out << "\nThe run has no object-variable pairs: nothing contributes to the distance.\n";
+    return;
+  }
   if (!c.ranked()) {
     out << "\nA and B have the same weights: no pair contributes to their distance.\n";
     return;
@@ -257,7 +261,7 @@ int run_explain(const ExplainOptions& options) {
     if (!options.output.empty()) {
       if (!c.ranked()) {
         std::cerr << "biplot-tools explain: no picture: "
-                  << (c.nan_pairs != 0 ? "the distance is NaN" : "the distance is 0") << "\n";
+                  << (c.nan_pairs != 0 ? "the distance is NaN" : "the distance is 0") << '\n';
       } else {
         const std::vector<float> normalized = normalized_distances(run);
         const std::int32_t n = run.arrays.distances.ordinations;

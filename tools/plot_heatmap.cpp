@@ -48,6 +48,9 @@ DistanceArrangement arrange_distances(const std::vector<float>& normalized, std:
     if (worst == size) break;
     in[worst] = false;
   }
+  // One ordination left of several has nothing but NaN distances too.
+  const auto left = static_cast<std::size_t>(std::count(in.begin(), in.end(), true));
+  if (left == 1 && size > 1) in.assign(size, false);
   for (std::size_t i = 0; i < size; ++i) {
     (in[i] ? result.clustered : result.kept_out).push_back(static_cast<std::int32_t>(i + 1));
   }

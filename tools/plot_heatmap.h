@@ -14,7 +14,8 @@ namespace tools {
 // Where each ordination goes. Ordinations with NaN distances are kept out of
 // the tree: while a NaN remains among the distances of the others, the
 // ordination with the most NaN distances to the others (the lower number
-// on a tie) leaves.
+// on a tie) leaves; where a single one would be left, it leaves too, as all
+// its distances are NaN.
 struct DistanceArrangement {
   std::vector<std::int32_t> kept_out;   // ordinations from 1, in number order
   std::vector<std::int32_t> clustered;  // leaf k of the tree is ordination clustered[k - 1]

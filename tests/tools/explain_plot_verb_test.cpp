@@ -207,14 +207,15 @@ TEST(ExplainVerb, ErrorsEndWithStatusTwo) {
 }
 
 // One ordination with a point at the origin: its weights are NaN, so is
-// its distance to every other, and explain says so with status 1.
+// its distance to every other, and explain says so with status 1. Where
+// there is nothing to rank (equal weights, no pairs) it says why.
 const char* nan_data =
     "1 0\n0 2\n3 4\n1 1\n"
     "0 0\n2 0\n0 1\n-1 2\n"
     "1 1\n2 1\n0 1\n-1 3\n";
 const char* nan_answers = "nan.dat\n2\n3\n2\n2\n0\n";
 
-TEST(ExplainVerb, NaNDistanceIsTold) {
+TEST(ExplainVerb, NaNEqualWeightsAndNoPairsAreTold) {
   Example example;
   example.dir.write_file("nan.dat", nan_data);
   example.dir.write_file("nan.txt", nan_answers);
@@ -235,6 +236,10 @@ TEST(ExplainVerb, NaNDistanceIsTold) {
   EXPECT_EQ(same.exit_status, 0) << same.err;
   EXPECT_NE(same.out.find("the same weights"), std::string::npos) << same.out;
   EXPECT_NE(same.err.find("no picture"), std::string::npos);
+  example.dir.write_file("none.txt", "nan.dat\n2\n3\n4\n0\n0\n");
+  const RunResult none = example.tool({"explain", "none.txt", "1", "2"});
+  EXPECT_EQ(none.exit_status, 0) << none.err;
+  EXPECT_NE(none.out.find("no object-variable pairs"), std::string::npos) << none.out;
 }
 
 // Renders `svg` with rsvg-convert; the PNG's bytes, or empty when it fails.

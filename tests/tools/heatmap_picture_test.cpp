@@ -42,8 +42,10 @@ TEST(DistanceArrangement, NaNOrdinationsAreKeptOutAndDrawnLast) {
       {4, {nan, 0.1f, 0.5f, nan, nan, 0.4f}, {2}, {4, 1, 3, 2}},
       // Two NaN ordinations, 1 and 4.
       {4, {nan, nan, nan, 0.2f, nan, nan}, {1, 4}, {2, 3, 1, 4}},
-      // One finite ordination left: no tree, all in number order.
-      {3, {nan, nan, nan}, {1, 2}, {3, 1, 2}},
+      // Nothing but NaN: no tree, all kept out, in number order.
+      {3, {nan, nan, nan}, {1, 2, 3}, {1, 2, 3}},
+      // A single ordination: no tree, nothing kept out.
+      {1, {}, {}, {1}},
   };
   for (const Case& c : cases) {
     const auto a = arrange_distances(matrix(c.n, c.upper), c.n, Linkage::average);
