@@ -74,8 +74,12 @@ Contributions contributions(const analysis::PairWeightMatrix& weights, std::int3
     return sx > sy || (sx == sy && x < y);
   };
   const std::size_t kept = std::min(pairs_ranked, order.size());
-  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
-                    larger);
+  if (kept == order.size()) {
+    std::sort(order.begin(), order.end(), larger);
+  } else {
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept),
+                      order.end(), larger);
+  }
   result.pairs.resize(kept);
   double so_far = 0.0;
   for (std::size_t k = 0; k < kept; ++k) {

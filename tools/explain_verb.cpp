@@ -214,29 +214,62 @@ std::string tsv_field(std::string text) {
   return text;
 }
 
+// The table is built in memory and written a megabyte at a time: a run's
+// pairs may be millions of rows.
 void print_tsv(const LoadedRun& run, const Contributions& c, std::ostream& out) {
-  out << "kind\trank\tobject\tobject_name\tvariable\tvariable_name\tweight_a\tweight_b\t"
-         "difference\tshare\tcumulative_share\n";
+  std::string table =
+      "kind\trank\tobject\tobject_name\tvariable\tvariable_name\tweight_a\tweight_b\t"
+      "difference\tshare\tcumulative_share\n";
+  const auto flush = [&](bool last) {
+    if (last || table.size() >= (std::size_t{1} << 20)) {
+      out.write(table.data(), static_cast<std::streamsize>(table.size()));
+      table.clear();
+    }
+  };
+  const auto field = [&](const std::string& text) {
+    table += tsv_field(text);
+    table += '\t';
+  };
+  const auto shares = [&](double share, double cumulative) {
+    table += exact_decimal(share);
+    table += '\t';
+    table += exact_decimal(cumulative);
+    table += '\n';
+    flush(false);
+  };
   for (std::size_t k = 0; k < c.pairs.size(); ++k) {
     const PairContribution& p = c.pairs[k];
-    out << "pair\t" << k + 1 << '\t' << p.object << '\t' << tsv_field(run.names.object(p.object))
-        << '\t' << p.variable << '\t' << tsv_field(run.names.variable(p.variable)) << '\t'
-        << table_number(p.weight_a) << '\t' << table_number(p.weight_b) << '\t'
-        << table_number(p.difference) << '\t' << exact_decimal(p.share) << '\t'
-        << exact_decimal(p.cumulative) << '\n';
+    table += "pair\t";
+    field(std::to_string(k + 1));
+    field(std::to_string(p.object));
+    field(run.names.object(p.object));
+    field(std::to_string(p.variable));
+    field(run.names.variable(p.variable));
+    field(table_number(p.weight_a));
+    field(table_number(p.weight_b));
+    field(table_number(p.difference));
+    shares(p.share, p.cumulative);
   }
   for (std::size_t k = 0; k < c.objects.size(); ++k) {
     const GroupContribution& g = c.objects[k];
-    out << "object\t" << k + 1 << '\t' << g.index << '\t' << tsv_field(run.names.object(g.index))
-        << "\t\t\t\t\t\t" << exact_decimal(g.share) << '\t' << exact_decimal(g.cumulative)
-        << '\n';
+    table += "object\t";
+    field(std::to_string(k + 1));
+    field(std::to_string(g.index));
+    field(run.names.object(g.index));
+    table += "\t\t\t\t\t";
+    shares(g.share, g.cumulative);
   }
   for (std::size_t k = 0; k < c.variables.size(); ++k) {
     const GroupContribution& g = c.variables[k];
-    out << "variable\t" << k + 1 << "\t\t\t" << g.index << '\t'
-        << tsv_field(run.names.variable(g.index)) << "\t\t\t\t" << exact_decimal(g.share)
-        << '\t' << exact_decimal(g.cumulative) << '\n';
+    table += "variable\t";
+    field(std::to_string(k + 1));
+    table += "\t\t";
+    field(std::to_string(g.index));
+    field(run.names.variable(g.index));
+    table += "\t\t\t";
+    shares(g.share, g.cumulative);
   }
+  flush(true);
 }
 
 int run_explain(const ExplainOptions& options) {
