@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                data[4] % 5 - 1};
   std::string answers = (data[6] & 1) ? "  fuzz.dat  \n" : "fuzz.dat\n";
   for (int k = 0; k < 5; ++k) {
-    answers += fuzzsupport::answer_line(answers_given[k], static_cast<std::uint8_t>(data[5] + k * data[7]));
+    answers += fuzzsupport::answer_line(answers_given[k],
+                                        static_cast<std::uint8_t>(data[5] + k * data[7]));
   }
   if (data[6] & 2) answers.resize(answers.size() - 1 - data[7] % 4);  // cut short
   const std::string bytes(reinterpret_cast<const char*>(data + 8), size - 8);
@@ -115,8 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char scratch[32];
     const std::string text = "? " + std::string(textio::error_message(stop.program_error, scratch));
     const std::size_t first = program.err.find('\n');
-    fuzzsupport::check(first != std::string::npos && program.err.compare(first + 1, text.size(), text) == 0,
-                       "check names the program's error");
+    fuzzsupport::check(
+        first != std::string::npos && program.err.compare(first + 1, text.size(), text) == 0,
+        "check names the program's error");
   }
   fuzzsupport::check(fits == (checked.errors == 0),
                      "check passes exactly when the run fits its data file");

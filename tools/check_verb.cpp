@@ -1,6 +1,5 @@
 // check: what biplot-compare will do with a run's answers and data file.
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -33,8 +32,8 @@ void print_table(const CheckedRun& checked, std::ostream& out) {
   for (const Finding& f : checked.findings) {
     out << severity_name(f.severity) << '\t' << tsv_field(f.file) << '\t' << number(f.place.line)
         << '\t' << number(f.place.column) << '\t' << number(f.program_error) << '\t'
-        << number(f.at.ordination) << '\t' << number(f.at.point) << '\t'
-        << number(f.at.dimension) << '\t' << tsv_field(f.text) << '\n';
+        << number(f.at.ordination) << '\t' << number(f.at.point) << '\t' << number(f.at.dimension)
+        << '\t' << tsv_field(f.text) << '\n';
   }
 }
 
@@ -61,7 +60,8 @@ int run_check(const CheckOptions& options) {
 }  // namespace
 
 void add_check_verb(CLI::App& app, VerbRun& run) {
-  auto* verb = app.add_subcommand("check", "Tell before the run whether a data file fits its answers.");
+  auto* verb =
+      app.add_subcommand("check", "Tell before the run whether a data file fits its answers.");
   verb->footer(
       "Exit status: 0 when the run completes with finite results and reads the whole data "
       "file; 1 when it stops, gives NaN or infinite results, or leaves data unread; 2 when "
@@ -69,10 +69,11 @@ void add_check_verb(CLI::App& app, VerbRun& run) {
   auto options = std::make_shared<CheckOptions>();
   verb->add_option("ANSWERS", options->answers,
                    "the answers file, the text given to biplot-compare; - for standard input")
-      ->required();
+      ->required()
+      ->option_text("FILE");
   verb->add_option("--names", options->names,
                    "names of ordinations, objects and variables (kind<TAB>index<TAB>name)")
-;
+      ->option_text("FILE");
   verb->add_flag("--tsv", options->tsv, "the findings as a tab-separated table");
   verb->callback([&run, options] { run = [options] { return run_check(*options); }; });
 }

@@ -39,6 +39,11 @@ DataFileAccess examine_data_file(const char (&field)[analysis::data_file_name_le
   }
   access.name.assign(field + first, last - first);
   access.name.resize(std::strlen(access.name.c_str()));  // the system sees it up to a NUL
+  if (access.name.empty()) {
+    access.outcome = DataFileAccess::Outcome::fails;
+    access.code = ENOENT;
+    return access;
+  }
 
   const auto fail = [&](std::int32_t code) {
     access.outcome = DataFileAccess::Outcome::fails;
@@ -47,12 +52,17 @@ DataFileAccess examine_data_file(const char (&field)[analysis::data_file_name_le
   };
   struct stat info {};
   if (::stat(access.name.c_str(), &info) == 0) {
+    access.exists = true;
     if (S_ISDIR(info.st_mode)) {
       access.is_directory = true;
       return fail(EISDIR);
     }
-    // Opened for reading and writing: both permissions are needed.
-    if (::access(access.name.c_str(), R_OK | W_OK) != 0) return fail(last_error());
+    // A FIFO is opened for reading only, any other file for reading and
+    // writing, which needs both permissions.
+    access.is_fifo = S_ISFIFO(info.st_mode);
+    if (::access(access.name.c_str(), access.is_fifo ? R_OK : R_OK | W_OK) != 0) {
+      return fail(last_error());
+    }
     if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= four_gib) {
       return fail(EFBIG);
     }

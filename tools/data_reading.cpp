@@ -36,9 +36,8 @@ bool at_slash(const textio::RecordBuffer& record) {
 
 }  // namespace
 
-RecordFields count_fields(textio::RecordBuffer& record) {
+RecordFields count_fields(textio::RecordBuffer& record, textio::FreeFormatReader& reader) {
   RecordFields counted;
-  textio::FreeFormatReader reader;
   textio::begin_items(reader);
   for (;;) {
     if (textio::next_value(reader, record, {&no_more_records, nullptr}) != 0) break;
@@ -51,19 +50,19 @@ RecordFields count_fields(textio::RecordBuffer& record) {
     }
     reader.repeat_count = 1;  // every item of the count taken at once
   }
-  textio::release_value_text(reader);
   return counted;
 }
 
 FileShape file_shape(LineRecords& records) {
   FileShape shape;
+  textio::FreeFormatReader reader;
   bool uniform = true;
   while (records.next() == 0) {
     textio::RecordBuffer& record = records.record();
     bool blank = true;
     for (std::size_t i = 0; i < record.length && blank; ++i) blank = record.data[i] == ' ';
     if (blank) continue;
-    const std::int64_t fields = count_fields(record).fields;
+    const std::int64_t fields = count_fields(record, reader).fields;
     if (shape.records == 0) {
       shape.fields_per_record = fields;
     } else if (fields != shape.fields_per_record) {
@@ -72,14 +71,16 @@ FileShape file_shape(LineRecords& records) {
     ++shape.records;
   }
   if (!uniform) shape.fields_per_record = 0;
+  textio::release_value_text(reader);
   return shape;
 }
 
 DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
-                      const analysis::DerivedCounts& c, const analysis::CoordinateArray& coordinates,
-                      bool go_on) {
+                      const analysis::DerivedCounts& c,
+                      const analysis::CoordinateArray& coordinates, bool go_on) {
   DataReading reading;
   textio::FreeFormatReader reader;
+  textio::FreeFormatReader scratch;  // counts what a point leaves on its line
   textio::RecordBuffer& record = records.record();
   const auto stop = [&](std::int32_t code, Place place, Coordinate at, std::string text) {
     reading.stop_code = code;
@@ -95,8 +96,8 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
   };
 
   bool ended = false;  // the reading stops before the last point
-  const std::int64_t points = std::int64_t{analysis::extent(p.ordination_count)} *
-                              analysis::extent(c.point_count);
+  const std::int64_t points =
+      std::int64_t{analysis::extent(p.ordination_count)} * analysis::extent(c.point_count);
   if (points <= point_lines_kept) reading.point_lines.reserve(static_cast<std::size_t>(points));
   for (std::int32_t i = 1; i <= p.ordination_count && !ended; ++i) {
     for (std::int32_t j = 1; j <= c.point_count && !ended; ++j) {
@@ -155,7 +156,7 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
       if (points <= point_lines_kept) reading.point_lines.push_back(reading.last_line);
       // What the statement leaves on its last record, the program passes over.
       const std::size_t rest_start = record.position;
-      const RecordFields rest = count_fields(record);
+      const RecordFields rest = count_fields(record, scratch);
       if (rest.numbers != 0) {
         if (reading.surplus_records == 0) {
           std::size_t first = rest_start;
@@ -180,13 +181,14 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
         reading.first_leftover = records.place(first);
       }
       ++reading.leftover_records;
-      reading.leftover_values += count_fields(record).fields;
+      reading.leftover_values += count_fields(record, scratch).fields;
     }
   }
   if (records.ended() && records.unended_line_has_text()) {
     reading.unended_line = records.unended_line();
   }
   textio::release_value_text(reader);
+  textio::release_value_text(scratch);
   return reading;
 }
 

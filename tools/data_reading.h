@@ -98,7 +98,9 @@ struct RecordFields {
   std::int64_t fields = 0;
   std::int64_t numbers = 0;
 };
-[[nodiscard]] RecordFields count_fields(textio::RecordBuffer& record);
+// `reader` is scratch; its value_text is kept for the next call.
+[[nodiscard]] RecordFields count_fields(textio::RecordBuffer& record,
+                                        textio::FreeFormatReader& reader);
 
 // How the whole file is laid out: its records that hold more than blanks,
 // and the number of fields in each when that is the same for all.

@@ -38,6 +38,7 @@ DialogueAnswers read_dialogue_answers(LineRecords& console) {
   textio::RecordBuffer& record = console.record();
   answers.name_line.assign(record.data != nullptr ? record.data : "", record.length);
   answers.name_line_number = console.line();
+  answers.name_cut = console.place(sizeof answers.name_field);
   textio::take_text(record, answers.name_field, sizeof answers.name_field);
 
   std::int32_t* const fields[5] = {
@@ -91,8 +92,8 @@ DialogueAnswers read_answers_file(const std::string& path) {
   if (!standard_input) ::close(fd);
   if (answers.error != 0 && answers.error != textio::error_read_past_end &&
       answers.error != textio::error_illegal_numeric_character) {
-    throw InputError(input_label(path) + ": error: cannot read the answers file: " +
-                     std::strerror(answers.error));
+    throw InputError(input_label(path) +
+                     ": error: cannot read the answers file: " + std::strerror(answers.error));
   }
   return answers;
 }

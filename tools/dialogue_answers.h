@@ -7,15 +7,14 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/pair_weight_file.h"
 #include "analysis/run_parameters.h"
 #include "tools/line_records.h"
 
 namespace tools {
 
 // The five counts in the order the program asks for them.
-inline constexpr std::array<const char*, 5> answer_names = {
-    "dimensions", "ordinations", "objects", "variables", "weighting option"};
+inline constexpr std::array<const char*, 5> answer_names = {"dimensions", "ordinations", "objects",
+                                                            "variables", "weighting option"};
 
 struct DialogueAnswers {
   // The name field exactly as the program keeps it: 25 characters, padded.
@@ -23,6 +22,8 @@ struct DialogueAnswers {
   // The whole name line as the console gives it to the program.
   std::string name_line;
   std::int64_t name_line_number = 0;
+  // Where the characters after the first 25 begin in the name line.
+  Place name_cut;
   analysis::RunParameters parameters;
   // Where each answer's value stands; a null answer (the count stays 0):
   // the line it was read from.

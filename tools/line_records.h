@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "textio/units.h"
 #include "textio/free_format_input.h"
+#include "textio/units.h"
 
 namespace tools {
 
@@ -65,8 +65,8 @@ class LineRecords {
   Kind kind_;
   std::int32_t tab_size_;
   textio::RecordBuffer record_{};
-  std::string raw_;       // the current line's bytes, when it holds a tab or a CR
-  bool plain_ = true;     // the line holds neither: columns are positions + 1
+  std::string raw_;    // the current line's bytes, when it holds a tab or a CR
+  bool plain_ = true;  // the line holds neither: columns are positions + 1
   std::int64_t line_ = 0;
   bool ended_ = false;
   std::int64_t unended_line_ = 0;

@@ -1,7 +1,7 @@
 // The names file: who the ordinations, objects and variables are.
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +26,11 @@ const std::string* Names::find(Kind kind, std::int32_t index) const {
   const auto& names = names_[static_cast<int>(kind)];
   const auto it = names.find(index);
   return it != names.end() ? &it->second : nullptr;
+}
+
+std::int32_t Names::highest(Kind kind) const {
+  const auto& names = names_[static_cast<int>(kind)];
+  return names.empty() ? 0 : names.rbegin()->first;
 }
 
 void Names::set(Kind kind, std::int32_t index, std::string name) {
@@ -67,8 +72,8 @@ Names read_names(const std::string& path) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (number == 1) {
       if (line != "kind\tindex\tname") {
-        throw InputError(place_message(path, 1, 1,
-                                       "the first line must be the header kind<TAB>index<TAB>name"));
+        throw InputError(
+            place_message(path, 1, 1, "the first line must be the header kind<TAB>index<TAB>name"));
       }
       continue;
     }
@@ -87,9 +92,8 @@ Names read_names(const std::string& path) {
     } else if (kind_text == "variable") {
       kind = Names::Kind::variable;
     } else {
-      throw InputError(place_message(path, number, 1,
-                                     "kind '" + kind_text +
-                                         "' is none of ordination, object, variable"));
+      throw InputError(place_message(
+          path, number, 1, "kind '" + kind_text + "' is none of ordination, object, variable"));
     }
     const std::string index_text = line.substr(tab1 + 1, tab2 - tab1 - 1);
     char* end = nullptr;
@@ -101,13 +105,14 @@ Names read_names(const std::string& path) {
     }
     const auto i = static_cast<std::int32_t>(index);
     if (names.find(kind, i) != nullptr) {
-      throw InputError(place_message(path, number, 1,
-                                     kind_text + " " + index_text + " is named twice"));
+      throw InputError(
+          place_message(path, number, 1, kind_text + " " + index_text + " is named twice"));
     }
     names.set(kind, i, line.substr(tab2 + 1));
   }
   if (number == 0) {
-    throw InputError(place_message(path, 1, 1, "the names file is empty: it needs its header line"));
+    throw InputError(
+        place_message(path, 1, 1, "the names file is empty: it needs its header line"));
   }
   return names;
 }

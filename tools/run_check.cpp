@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <limits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "analysis/distance_report.h"
 #include "analysis/ordination_data.h"
@@ -34,7 +34,8 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 std::string special_reading(const std::string& text) {
   std::string word;
   for (const char c : text) {
-    if (c != '+' && c != '-') word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c != '+' && c != '-')
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   if (word == "NAN" || word == "INF" || word == "INFINITY") return {};
   return word[0] == 'N' ? " (every value whose first letter is N or n is, R's NA among them)"
@@ -53,15 +54,14 @@ const CountMeaning count_meanings[4] = {
     {"dimension", "dimensions",
      "every point still takes a line of the data file but no value, and every weight is NaN"},
     {"ordination", "ordinations", "nothing is read and nothing is compared"},
-    {"object", "objects",
-     "there are no pairs: the normalizing constant is 0 and every normalized distance NaN"},
-    {"variable", "variables",
-     "there are no pairs: the normalizing constant is 0 and every normalized distance NaN"},
+    {"object", "objects", "there are no pairs, and every normalized distance is NaN"},
+    {"variable", "variables", "there are no pairs, and every normalized distance is NaN"},
 };
 
 class Checker {
  public:
-  Checker(CheckedRun& checked, bool go_on) : checked_(checked), go_on_(go_on) {}
+  Checker(CheckedRun& checked, bool go_on, std::string names_file)
+      : checked_(checked), go_on_(go_on), names_file_(std::move(names_file)) {}
   void run(const std::string& answers_path);
 
  private:
@@ -96,6 +96,7 @@ class Checker {
   }
 
   bool name_and_open();
+  void names_beyond_counts();
   bool counts();
   void data();
   void data_reading(DataReading& reading, int fd);
@@ -107,9 +108,11 @@ class Checker {
   CheckedRun& checked_;
   bool go_on_;
   DialogueAnswers answers_;
-  std::string& A = checked_.answers_file;  // the answers file, as named in messages
-  std::string& D = checked_.data_file;     // the data file, as the program names it
+  std::string& answers_file_ = checked_.answers_file;  // as named in messages
+  std::string& data_file_ = checked_.data_file;        // as the program names it
+  std::string names_file_;                             // the names file, when there is one
   bool created_ = false;
+  bool fifo_ = false;
 };
 
 void Checker::run(const std::string& answers_path) {
@@ -127,22 +130,23 @@ void Checker::run(const std::string& answers_path) {
 // The name line and the open that follows it at once.
 bool Checker::name_and_open() {
   if (answers_.error != 0 && answers_.error_question == 0) {
-    add(Severity::error, A, answers_.error_place, answers_.error, {},
+    add(Severity::error, answers_file_, answers_.error_place, answers_.error, {},
         "the answers end before the data file's name: " + stops_with(answers_.error));
     return false;
   }
   const Place name_place{answers_.name_line_number, 1};
   const DataFileAccess access = examine_data_file(answers_.name_field);
-  D = access.name;
+  data_file_ = access.name;
   const std::string& line = answers_.name_line;
   if (line.find_first_not_of(' ', analysis::data_file_name_length) != std::string::npos) {
     std::size_t end = line.find_last_not_of(' ');
-    add(Severity::warning, A, {name_place.line, analysis::data_file_name_length + 1}, 0, {},
+    add(Severity::warning, answers_file_, answers_.name_cut, 0, {},
         "the name line holds " + std::to_string(end + 1) +
             " characters; biplot-compare uses only the first " +
-            std::to_string(analysis::data_file_name_length) + " and opens " + quoted(D) +
-            ", not " + quoted(line.substr(line.find_first_not_of(' '),
-                                          end + 1 - line.find_first_not_of(' '))));
+            std::to_string(analysis::data_file_name_length) + " and opens " + quoted(data_file_) +
+            ", not " +
+            quoted(
+                line.substr(line.find_first_not_of(' '), end + 1 - line.find_first_not_of(' '))));
   }
   if (access.outcome == DataFileAccess::Outcome::fails) {
     const std::int32_t code = access.code;
@@ -150,24 +154,50 @@ bool Checker::name_and_open() {
     if (code == textio::error_bad_file_specification) {
       what = "the name line is blank";
     } else if (access.is_directory) {
-      what = quoted(D) + " is a directory";
-    } else if (code == EACCES && access.outcome == DataFileAccess::Outcome::fails) {
-      what = quoted(D) +
+      what = quoted(data_file_) + " is a directory";
+    } else if (code == EACCES && access.exists) {
+      what = quoted(data_file_) +
              " cannot be opened for reading and writing, as biplot-compare opens its data file "
              "(give yourself write permission, or use a writable copy)";
+    } else if (code == EACCES) {
+      what = "no such file, and biplot-compare may not create it in its folder";
     } else if (code == ENOENT) {
-      what = "the folder of " + quoted(D) + " does not exist";
+      what = "the folder of " + quoted(data_file_) + " does not exist";
     } else if (code == EFBIG) {
-      what = quoted(D) + " is 4 GiB or larger";
+      what = quoted(data_file_) + " is 4 GiB or larger";
     } else {
-      what = "biplot-compare cannot open " + quoted(D);
+      what = "biplot-compare cannot open " + quoted(data_file_);
     }
-    add(Severity::error, A, name_place, code, {}, what + ": " + stops_with(code));
+    add(Severity::error, answers_file_, name_place, code, {}, what + ": " + stops_with(code));
   } else {
-    add(Severity::note, A, name_place, 0, {}, "biplot-compare opens the data file " + quoted(D));
+    add(Severity::note, answers_file_, name_place, 0, {},
+        "biplot-compare opens the data file " + quoted(data_file_));
   }
   created_ = access.outcome == DataFileAccess::Outcome::created;
+  fifo_ = access.is_fifo;
   return true;
+}
+
+// A names file that names more than the counts give: one or the other is
+// not of this run.
+void Checker::names_beyond_counts() {
+  const analysis::RunParameters& p = answers_.parameters;
+  const struct {
+    Names::Kind kind;
+    std::int32_t count;
+    const char* one;
+    const char* many;
+  } kinds[] = {{Names::Kind::ordination, p.ordination_count, "ordination", "ordinations"},
+               {Names::Kind::object, p.object_count, "object", "objects"},
+               {Names::Kind::variable, p.variable_count, "variable", "variables"}};
+  for (const auto& k : kinds) {
+    const std::int32_t highest = checked_.run.names.highest(k.kind);
+    if (highest <= k.count) continue;
+    add(Severity::warning, names_file_, {}, 0, {},
+        std::string("names ") + k.one + " " + std::to_string(highest) + ", but the answers give " +
+            counted(k.count, k.one, k.many) +
+            ": the names or the counts are not those of this run");
+  }
 }
 
 // The five counts, and what each means for the run.
@@ -180,7 +210,7 @@ bool Checker::counts() {
     if (p.weighting_option == 0 || p.weighting_option == 1) {
       option += std::string(" (") + option_meanings[p.weighting_option] + ")";
     }
-    add(Severity::note, A, {answers_.places[0].line, answers_.places[0].column}, 0, {},
+    add(Severity::note, answers_file_, {answers_.places[0].line, answers_.places[0].column}, 0, {},
         counted(p.dimension_count, "dimension", "dimensions") + ", " +
             counted(p.ordination_count, "ordination", "ordinations") + ", " +
             counted(p.object_count, "object", "objects") + ", " +
@@ -189,38 +219,39 @@ bool Checker::counts() {
   for (int q = 0; q < read && q < 4; ++q) {
     if (values[q] > 0) continue;
     const CountMeaning& m = count_meanings[q];
-    add(Severity::warning, A, answers_.places[q], 0, {},
+    add(Severity::warning, answers_file_, answers_.places[q], 0, {},
         std::to_string(values[q]) + " " + m.many + (answers_.given[q] ? "" : " (a null answer)") +
             ": " + m.consequence);
   }
   if (read == 5) {
     const std::int32_t option = values[4];
     if (option != 0 && option != 1) {
-      add(Severity::warning, A, answers_.places[4], 0, {},
+      add(Severity::warning, answers_file_, answers_.places[4], 0, {},
           "weighting option " + std::to_string(option) +
               " is neither 0 (vector length squared) nor 1 (vector length not squared): "
               "biplot-compare then divides each length by the largest squared length of its "
               "kind, which gives weights that depend on the units and may exceed 1");
     }
   }
+  if (read == 5 && !names_file_.empty()) names_beyond_counts();
   if (answers_.error != 0) {
     const char* asked = answer_names[static_cast<std::size_t>(answers_.error_question - 1)];
     if (answers_.error == textio::error_read_past_end) {
-      add(Severity::error, A, answers_.error_place, answers_.error, {},
+      add(Severity::error, answers_file_, answers_.error_place, answers_.error, {},
           std::string("the answers end before the number of ") + asked + ": " +
               stops_with(answers_.error));
     } else {
-      add(Severity::error, A, answers_.error_place, answers_.error, {},
-          std::string("the answer for the ") +
-              (answers_.error_question == 5 ? "" : "number of ") + asked + ", " +
-              quoted(answers_.error_text) + ", is not a whole number: " +
-              stops_with(answers_.error));
+      add(Severity::error, answers_file_, answers_.error_place, answers_.error, {},
+          std::string("the answer for the ") + (answers_.error_question == 5 ? "" : "number of ") +
+              asked + ", " + quoted(answers_.error_text) +
+              ", is not a whole number: " + stops_with(answers_.error));
     }
     return false;
   }
   if (!analysis::counts_fit(answers_.parameters)) {
-    add(Severity::error, A, answers_.places[0], textio::error_buffer_allocation, {},
-        "the counts need arrays larger than 2^31 - 1 bytes: " +
+    add(Severity::error, answers_file_, answers_.places[0], textio::error_buffer_allocation, {},
+        "the counts are too large for the arrays (objects + variables and objects x variables "
+        "must fit in 32 bits, each array in 2^31 - 1 bytes): " +
             stops_with(textio::error_buffer_allocation));
     return false;
   }
@@ -235,27 +266,36 @@ void Checker::data() {
   const bool reads = p.ordination_count > 0 && c.point_count > 0;
   if (created_) {
     if (reads) {
-      add(Severity::error, D, {}, textio::error_read_past_end, {1, 1, 1},
+      add(Severity::error, data_file_, {}, textio::error_read_past_end, {1, 1, 1},
           "no such file: biplot-compare creates it empty and stops at its first value with " +
               program_error(textio::error_read_past_end));
     } else {
-      add(Severity::error, D, {}, 0, {},
+      add(Severity::error, data_file_, {}, 0, {},
           "no such file: biplot-compare creates it empty (and reads nothing from it)");
-      fault("creates " + quoted(D));
+      fault("creates " + quoted(data_file_));
     }
     return;
   }
   if (reads) {
-    add(Severity::note, D, {}, 0, {},
+    add(Severity::note, data_file_, {}, 0, {},
         "biplot-compare reads " + counted(p.ordination_count, "ordination", "ordinations") +
             " of " + counted(c.point_count, "point", "points") + " (" +
             counted(analysis::extent(p.object_count), "object", "objects") + ", then " +
             counted(analysis::extent(p.variable_count), "variable", "variables") + "), " +
-            counted(analysis::extent(p.dimension_count), "value", "values") + " each, " +
-            "every point from a new line");
+            counted(analysis::extent(p.dimension_count), "value", "values") + " each (" +
+            counted(std::int64_t{p.ordination_count} * c.point_count *
+                        analysis::extent(p.dimension_count),
+                    "value", "values") +
+            "), every point from a new line");
   }
-  const int fd = ::open(D.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw InputError(D + ": error: cannot read the data file: " + std::strerror(errno));
+  if (fifo_) {
+    add(Severity::warning, data_file_, {}, 0, {},
+        "a FIFO: check does not read it, so as to leave its data to biplot-compare");
+    return;
+  }
+  const int fd = ::open(data_file_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw InputError(data_file_ + ": error: cannot read the data file: " + std::strerror(errno));
   run.arrays = analysis::allocate_arrays(p, c);
   DataReading reading;
   try {
@@ -297,12 +337,12 @@ void Checker::read_findings(DataReading& reading, int fd) {
   reading = read_data(records, run.parameters, run.counts, run.arrays.coordinates, go_on_);
 
   for (const ValueFinding& bad : reading.bad_values) {
-    add(Severity::error, D, bad.place, textio::error_illegal_numeric_character, bad.at,
-        quoted(bad.text) + " at " + coordinate(bad.at, true) + " is not a number: " +
-            stops_with(textio::error_illegal_numeric_character));
+    add(Severity::error, data_file_, bad.place, textio::error_illegal_numeric_character, bad.at,
+        quoted(bad.text) + " at " + coordinate(bad.at, true) +
+            " is not a number: " + stops_with(textio::error_illegal_numeric_character));
   }
   if (reading.bad_value_count > static_cast<std::int64_t>(reading.bad_values.size())) {
-    add(Severity::note, D, {}, 0, {},
+    add(Severity::note, data_file_, {}, 0, {},
         counted(reading.bad_value_count - static_cast<std::int64_t>(reading.bad_values.size()),
                 "more value", "more values") +
             " that are not numbers");
@@ -316,27 +356,28 @@ void Checker::read_findings(DataReading& reading, int fd) {
       text += " (line " + std::to_string(reading.unended_line) +
               " has no line end, and biplot-compare cannot read a line without one)";
     }
-    add(Severity::error, D, reading.end_place, reading.end_code, reading.end_at,
+    add(Severity::error, data_file_, reading.end_place, reading.end_code, reading.end_at,
         text + ": " + stops_with(reading.end_code));
   } else if (reading.end_code != 0) {
-    throw InputError(D + ": error: cannot read the data file: " + std::strerror(reading.end_code));
+    throw InputError(data_file_ +
+                     ": error: cannot read the data file: " + std::strerror(reading.end_code));
   }
   for (const ValueFinding& special : reading.special_values) {
-    add(Severity::error, D, special.place, 0, special.at,
+    add(Severity::error, data_file_, special.place, 0, special.at,
         quoted(special.text) + " at " + coordinate(special.at, true) + " is read as " +
             (std::isnan(special.value) ? "not a number" : "an infinity") +
             special_reading(special.text));
     fault("gives NaN or infinite results");
   }
   if (reading.special_value_count > static_cast<std::int64_t>(reading.special_values.size())) {
-    add(Severity::note, D, {}, 0, {},
-        counted(reading.special_value_count -
-                    static_cast<std::int64_t>(reading.special_values.size()),
-                "more value", "more values") +
+    add(Severity::note, data_file_, {}, 0, {},
+        counted(
+            reading.special_value_count - static_cast<std::int64_t>(reading.special_values.size()),
+            "more value", "more values") +
             " read as not a number or an infinity");
   }
   if (reading.spanning_points != 0) {
-    add(Severity::warning, D, {reading.first_spanning_from, 1}, 0, reading.first_spanning,
+    add(Severity::warning, data_file_, {reading.first_spanning_from, 1}, 0, reading.first_spanning,
         counted(reading.spanning_points, "point takes", "points take") +
             " values from more than one line (the first, " +
             coordinate(reading.first_spanning, false) + ", lines " +
@@ -345,7 +386,7 @@ void Checker::read_findings(DataReading& reading, int fd) {
             "): where the file holds one point to a line, a value is missing");
   }
   if (reading.surplus_records != 0) {
-    add(Severity::warning, D, reading.first_surplus, 0, {},
+    add(Severity::warning, data_file_, reading.first_surplus, 0, {},
         "numbers follow the last value of a point on " +
             counted(reading.surplus_records, "line", "lines") + " (the first here, " +
             counted(reading.first_surplus_count, "number", "numbers") +
@@ -353,17 +394,19 @@ void Checker::read_findings(DataReading& reading, int fd) {
   }
   const bool complete = reading.end_code == 0;
   if (complete && reading.leftover_records != 0) {
-    add(Severity::error, D, reading.first_leftover, 0, {},
+    add(Severity::error, data_file_, reading.first_leftover, 0, {},
         counted(reading.leftover_records, "line", "lines") + " of data (" +
-            counted(reading.leftover_values, "value", "values") + ") follow the last point" +
+            counted(reading.leftover_values, "value", "values") + ")" +
+            (reading.leftover_records == 1 ? " follows" : " follow") + " the last point" +
             (reading.last_line != 0 ? ", on line " + std::to_string(reading.last_line) : "") +
-            ": biplot-compare never reads them, so the counts do not fit the file");
-    fault("leaves data of " + quoted(D) + " unread");
+            ": biplot-compare never reads " + (reading.leftover_records == 1 ? "it" : "them") +
+            ", so the counts do not fit the file");
+    fault("leaves data of " + quoted(data_file_) + " unread");
   }
   if (complete && reading.unended_line != 0) {
-    add(Severity::error, D, {reading.unended_line, 1}, 0, {},
+    add(Severity::error, data_file_, {reading.unended_line, 1}, 0, {},
         "the last line has no line end: biplot-compare never reads it");
-    fault("leaves data of " + quoted(D) + " unread");
+    fault("leaves data of " + quoted(data_file_) + " unread");
   }
   if (reading.end_code == textio::error_read_past_end ||
       (complete && (reading.leftover_records != 0 || reading.unended_line != 0))) {
@@ -386,8 +429,8 @@ void Checker::counts_that_fit(int fd) {
   if (p.ordination_count > 0 && lines % p.ordination_count == 0 && p.object_count > 0) {
     const std::int64_t variables = lines / p.ordination_count - p.object_count;
     if (variables > 0 && variables != p.variable_count) {
-      fits.push_back("with " + counted(p.ordination_count, "ordination", "ordinations") +
-                     " and " + counted(p.object_count, "object", "objects") + ", " +
+      fits.push_back("with " + counted(p.ordination_count, "ordination", "ordinations") + " and " +
+                     counted(p.object_count, "object", "objects") + ", " +
                      counted(variables, "variable", "variables"));
     }
   }
@@ -407,7 +450,7 @@ void Checker::counts_that_fit(int fd) {
       text += fits[n] + " would fit";
     }
   }
-  add(Severity::note, D, {}, 0, {}, text);
+  add(Severity::note, data_file_, {}, 0, {}, text);
 }
 
 // The pair weights and distances, by the program's own code.
@@ -431,11 +474,13 @@ void Checker::results(const DataReading& reading) {
       }
       const float length = a.squared_lengths(j);
       if (!finite || (length != 0.0f && std::isfinite(length))) continue;
-      const std::size_t at = static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(c.point_count) +
-                             static_cast<std::size_t>(j - 1);
+      const std::size_t at =
+          static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(c.point_count) +
+          static_cast<std::size_t>(j - 1);
       const Place place{at < reading.point_lines.size() ? reading.point_lines[at] : 0, 1};
       bool zero = true;
-      for (std::int32_t k = 1; k <= p.dimension_count; ++k) zero = zero && a.coordinates(i, j, k) == 0;
+      for (std::int32_t k = 1; k <= p.dimension_count; ++k)
+        zero = zero && a.coordinates(i, j, k) == 0;
       std::string what;
       if (length != 0.0f) {
         what = "has a squared length too large for a 32-bit real";
@@ -444,18 +489,43 @@ void Checker::results(const DataReading& reading) {
       } else {
         what = "is so short that its squared length is 0: it has no direction";
       }
-      add(Severity::error, D, place, 0, {i, j, 0},
+      add(Severity::error, data_file_, place, 0, {i, j, 0},
           coordinate({i, j, 0}, false) + " " + what + ", so its cosines are NaN");
       fault("gives NaN or infinite results");
     }
+    // Which weights: those of one object, of one variable, or others.
     std::int64_t nan_weights = 0;
-    for (std::int32_t q = 1; q <= c.pair_count; ++q) {
-      if (!std::isfinite(a.pair_weights(i, q))) ++nan_weights;
+    std::int32_t object = 0;
+    std::int32_t variable = 0;
+    bool one_object = true;
+    bool one_variable = true;
+    for (std::int32_t q = 1; q <= c.pair_count && p.variable_count > 0; ++q) {
+      if (std::isfinite(a.pair_weights(i, q))) continue;
+      const std::int32_t j = (q - 1) / p.variable_count + 1;
+      const std::int32_t m = q - p.variable_count * (j - 1);
+      if (nan_weights++ == 0) {
+        object = j;
+        variable = m;
+      }
+      one_object = one_object && j == object;
+      one_variable = one_variable && m == variable;
     }
     if (nan_weights != 0) {
-      add(Severity::error, D, {}, 0, {i, 0, 0},
-          run.names.labelled(Names::Kind::ordination, i) + ": " + std::to_string(nan_weights) +
-              " of its " + std::to_string(c.pair_count) + " pair weights are NaN or infinite" +
+      std::string which;
+      if (nan_weights == c.pair_count) {
+        which = "all " + counted(nan_weights, "pair weight", "pair weights") + " are";
+      } else if (one_object && nan_weights == p.variable_count) {
+        which = "the weights of " + run.names.labelled(Names::Kind::object, object) +
+                " with every variable are";
+      } else if (one_variable && nan_weights == p.object_count) {
+        which = "the weights of every object with " +
+                run.names.labelled(Names::Kind::variable, variable) + " are";
+      } else {
+        which = std::to_string(nan_weights) + " of its " +
+                counted(c.pair_count, "pair weight", "pair weights") + " are";
+      }
+      add(Severity::error, data_file_, {}, 0, {i, 0, 0},
+          run.names.labelled(Names::Kind::ordination, i) + ": " + which + " NaN or infinite" +
               (p.ordination_count > 1 ? ", and so is every distance from it to another ordination"
                                       : ", and so is its row of Q.TXT"));
       fault("gives NaN or infinite results");
@@ -465,7 +535,7 @@ void Checker::results(const DataReading& reading) {
   // or no pairs to divide by.
   const float constant = analysis::normalizing_constant(c.pair_count);
   if (std::isnan(constant) || (p.ordination_count > 0 && constant == 0.0f)) {
-    add(Severity::error, D, {}, 0, {},
+    add(Severity::error, data_file_, {}, 0, {},
         "with " + counted(c.pair_count, "pair", "pairs") + " the normalizing constant is " +
             (std::isnan(constant) ? "NaN" : "0") +
             (p.ordination_count > 0 ? ", and every normalized distance NaN" : ""));
@@ -482,7 +552,7 @@ void Checker::results(const DataReading& reading) {
     }
   }
   if (overflows != 0) {
-    add(Severity::error, D, {}, 0, {},
+    add(Severity::error, data_file_, {}, 0, {},
         counted(overflows, "distance is", "distances are") +
             " infinite: the pair weights are too large (see the weighting option)");
     fault("gives NaN or infinite results");
@@ -507,20 +577,25 @@ void Checker::pair_weight_file() {
 
 const char* severity_name(Severity severity) {
   switch (severity) {
-    case Severity::error: return "error";
-    case Severity::warning: return "warning";
-    default: return "note";
+    case Severity::error:
+      return "error";
+    case Severity::warning:
+      return "warning";
+    default:
+      return "note";
   }
 }
 
-std::string message_of(const Finding& f) { return located(f.file, f.place, severity_name(f.severity), f.text); }
+std::string message_of(const Finding& f) {
+  return located(f.file, f.place, severity_name(f.severity), f.text);
+}
 
 CheckedRun check_run(const std::string& answers_path, const std::optional<std::string>& names_path,
                      bool go_on) {
   CheckedRun checked;
   checked.answers_file = input_label(answers_path);
   if (names_path) checked.run.names = read_names(*names_path);
-  Checker checker(checked, go_on);
+  Checker checker(checked, go_on, names_path.value_or(std::string()));
   checker.run(answers_path);
   return checked;
 }
@@ -532,7 +607,8 @@ std::string summary_of(const CheckedRun& checked) {
     text += checked.data_file + " fits its answers: biplot-compare reads all " +
             std::to_string(std::int64_t{checked.run.counts.point_count} * p.ordination_count) +
             " points and gives finite distances";
-    if (checked.warnings != 0) text += " (" + counted(checked.warnings, "warning", "warnings") + ")";
+    if (checked.warnings != 0)
+      text += " (" + counted(checked.warnings, "warning", "warnings") + ")";
     return text;
   }
   text += counted(checked.errors, "error", "errors") + ", " +

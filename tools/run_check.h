@@ -18,8 +18,8 @@ namespace tools {
 struct Finding {
   enum class Severity { error, warning, note };
   Severity severity = Severity::note;
-  std::string file;  // as named in messages
-  Place place;       // line 0: the file as a whole
+  std::string file;                // as named in messages
+  Place place;                     // line 0: the file as a whole
   std::int32_t program_error = 0;  // the program's error code, where it stops here
   Coordinate at;                   // the point concerned, where there is one
   std::string text;
@@ -30,7 +30,7 @@ struct Finding {
 [[nodiscard]] std::string message_of(const Finding& finding);
 
 struct CheckedRun {
-  LoadedRun run;  // the counts, the name, the arrays as far as read, the names
+  LoadedRun run;             // the counts, the name, the arrays as far as read, the names
   std::string answers_file;  // as named in messages
   std::string data_file;     // the name the program opens
   std::vector<Finding> findings;

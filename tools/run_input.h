@@ -43,6 +43,8 @@ class Names {
   std::string labelled(Kind kind, std::int32_t index) const;
   // The name given, or nullptr.
   const std::string* find(Kind kind, std::int32_t index) const;
+  // The highest index named of a kind; 0 when none is.
+  std::int32_t highest(Kind kind) const;
   void set(Kind kind, std::int32_t index, std::string name);
 
  private:

@@ -104,4 +104,4 @@ if [ "$failures" -ne 0 ]; then
   echo "FAIL: install into a temporary prefix ($failures problems)"
   exit 1
 fi
-echo "PASS: install puts the programs, their manual pages and share/doc/biplot-compare/ in the prefix, and they run"
+echo "PASS: install puts the programs, their manual pages and share/doc/biplot-compare/ in the prefix, and the programs run"

@@ -25,7 +25,7 @@ constexpr const char* answers_name = "answers.txt";
 struct RunInputs {
   std::string name_line = data_name;
   std::string data_file = data_name;  // the file the program reads
-  std::vector<std::string> counts;  // the five answer lines
+  std::vector<std::string> counts;    // the five answer lines
   std::map<std::string, std::string> files;
   std::int32_t dimensions = 0;
 
@@ -56,7 +56,9 @@ std::string first_lines(const std::string& text, std::size_t count) {
   return kept;
 }
 
-bool blank(const std::string& line) { return line.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool blank(const std::string& line) {
+  return line.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
 RunResult run_program(const std::map<std::string, std::string>& files, const std::string& answers) {
   RunSetup setup;
@@ -227,7 +229,8 @@ const Damage damages[] = {
     {"a line removed",
      [](RunInputs& run, Dice& dice) {
        std::vector<std::string> lines;
-       data_lines(run, lines).erase(lines.begin() + static_cast<long>(some_point_line(lines, dice)));
+       data_lines(run, lines)
+           .erase(lines.begin() + static_cast<long>(some_point_line(lines, dice)));
        run.files[data_name] = joined(lines);
      }},
     {"a line doubled",
@@ -251,9 +254,12 @@ const Damage damages[] = {
        if (blank_at != std::string::npos) lines[at] = lines[at].substr(blank_at + 1);
        run.files[data_name] = joined(lines);
      }},
-    {"objects and variables swapped", [](RunInputs& run, Dice&) { std::swap(run.counts[2], run.counts[3]); }},
-    {"one ordination more", [](RunInputs& run, Dice&) { run.counts[1] = std::to_string(std::stoi(run.counts[1]) + 1); }},
-    {"one ordination fewer", [](RunInputs& run, Dice&) { run.counts[1] = std::to_string(std::stoi(run.counts[1]) - 1); }},
+    {"objects and variables swapped",
+     [](RunInputs& run, Dice&) { std::swap(run.counts[2], run.counts[3]); }},
+    {"one ordination more",
+     [](RunInputs& run, Dice&) { run.counts[1] = std::to_string(std::stoi(run.counts[1]) + 1); }},
+    {"one ordination fewer",
+     [](RunInputs& run, Dice&) { run.counts[1] = std::to_string(std::stoi(run.counts[1]) - 1); }},
     {"one dimension fewer",
      [](RunInputs& run, Dice&) {
        run.dimensions -= 1;
@@ -262,17 +268,23 @@ const Damage damages[] = {
     {"a bad token",
      [](RunInputs& run, Dice& dice) {
        static const char* const tokens[] = {"x", "1.5Q0", "1;2", "12abc", "Alabama"};
-       change_a_line(run, dice, [&](const std::string& line) { return std::string(tokens[dice.below(5)]) + " " + line; });
+       change_a_line(run, dice, [&](const std::string& line) {
+         return std::string(tokens[dice.below(5)]) + " " + line;
+       });
      }},
-    {"a header line", [](RunInputs& run, Dice&) { run.files[data_name] = "axis1 axis2\n" + run.files[data_name]; }},
+    {"a header line",
+     [](RunInputs& run, Dice&) { run.files[data_name] = "axis1 axis2\n" + run.files[data_name]; }},
     {"NaN or infinity",
      [](RunInputs& run, Dice& dice) {
        static const char* const tokens[] = {"NaN", "INF", "-inf", "nan(0)"};
-       change_a_line(run, dice, [&](const std::string& line) { return std::string(tokens[dice.below(4)]) + " " + line; });
+       change_a_line(run, dice, [&](const std::string& line) {
+         return std::string(tokens[dice.below(4)]) + " " + line;
+       });
      }},
     {"a point at the origin",
      [](RunInputs& run, Dice& dice) {
-       change_a_line(run, dice, [](const std::string& line) { return replaced(line, "0 0 0 0 0 0"); });
+       change_a_line(run, dice,
+                     [](const std::string& line) { return replaced(line, "0 0 0 0 0 0"); });
      }},
     {"a point too short or too long",
      [](RunInputs& run, Dice& dice) {
@@ -300,7 +312,8 @@ const Damage damages[] = {
     {"repeat counts, commas and a slash",
      [](RunInputs& run, Dice& dice) {
        static const char* const forms[] = {"2*0.5,1.5 1 1 1 1", "1.0,,3 1 1 1", "0.5 / 9", "3*"};
-       change_a_line(run, dice, [&](const std::string& line) { return replaced(line, forms[dice.below(4)]); });
+       change_a_line(run, dice,
+                     [&](const std::string& line) { return replaced(line, forms[dice.below(4)]); });
      }},
     {"a tab before a bad value",
      [](RunInputs& run, Dice& dice) {
@@ -315,13 +328,13 @@ const Damage damages[] = {
        run.name_line = "abcdefghijklmnopqrstuvwxyz.dat";
      }},
     {"a name of blanks", [](RunInputs& run, Dice&) { run.name_line = "   "; }},
-    {"a directory named",
-     [](RunInputs& run, Dice&) { run.name_line = "."; }},
+    {"a directory named", [](RunInputs& run, Dice&) { run.name_line = "."; }},
     {"a bad answer",
      [](RunInputs& run, Dice& dice) {
        // Each with the value the program reads (the last three stop it).
-       static const std::pair<const char*, int> answers[] = {
-           {"4,5", 4}, {" , ", 0}, {"/", 0}, {"2*3", 3}, {"-", 0}, {"3.0", 0}, {"1E3", 0}, {"two", 0}};
+       static const std::pair<const char*, int> answers[] = {{"4,5", 4}, {" , ", 0}, {"/", 0},
+                                                             {"2*3", 3}, {"-", 0},   {"3.0", 0},
+                                                             {"1E3", 0}, {"two", 0}};
        const std::uint32_t q = dice.below(5);
        const auto& [text, value] = answers[dice.below(8)];
        run.counts[q] = text;
@@ -340,8 +353,8 @@ TEST(CheckAgainstProgram, GeneratedRunsAndDamagedCopies) {
                           {2, 1, 2, 5, 1}, {4, 3, 2, 2, 0}, {2, 5, 6, 4, 1}};
   std::uint32_t seed = 7;
   for (const Shape& s : shapes) {
-    const testsupport::GeneratedRun g =
-        testsupport::generate_run(s.dimensions, s.ordinations, s.objects, s.variables, s.option, ++seed);
+    const testsupport::GeneratedRun g = testsupport::generate_run(
+        s.dimensions, s.ordinations, s.objects, s.variables, s.option, ++seed);
     for (const Damage& damage : damages) {
       RunInputs run;
       run.files[data_name] = g.data;

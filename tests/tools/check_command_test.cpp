@@ -93,7 +93,7 @@ TEST(CheckCommand, RunsThatFit) {
         "answers.txt:2:1: note: 2 dimensions, 2 ordinations, 2 objects, 2 variables; weighting "
         "option 0 (vector length squared)",
         "b.dat: note: biplot-compare reads 2 ordinations of 4 points (2 objects, then 2 "
-        "variables), 2 values each, every point from a new line",
+        "variables), 2 values each (16 values), every point from a new line",
         "check: b.dat fits its answers: biplot-compare reads all 8 points and gives finite "
         "distances"}},
       {"answers from standard input, in the reader's other forms",
@@ -122,11 +122,26 @@ TEST(CheckCommand, RunsThatFit) {
         "(vector length not squared): biplot-compare then divides each length by the largest "
         "squared length of its kind, which gives weights that depend on the units and may "
         "exceed 1"}},
-      {"a long name line cut to a name that fits",
-       run_files(biplots, "b.dat                       (the USArrests data)\n2\n2\n2\n2\n0\n"),
+      {"a FIFO is left unread, its data to the program",
+       run_files(biplots, "pipe.dat\n2\n2\n2\n2\n0\n"),
        0,
-       {"answers.txt:1:26: warning: the name line holds 48 characters; biplot-compare uses only "
-        "the first 25 and opens 'b.dat', not 'b.dat                       (the USArrests "
+       {"pipe.dat: warning: a FIFO: check does not read it, so as to leave its data to "
+        "biplot-compare"},
+       {"check", "answers.txt"},
+       {"mkfifo pipe.dat"}},
+      {"a names file of another run",
+       {{"b.dat", biplots},
+        {"answers.txt", answers},
+        {"names.tsv", "kind\tindex\tname\nvariable\t3\tUrbanPop\nobject\t2\tAlaska\n"}},
+       0,
+       {"names.tsv: warning: names variable 3, but the answers give 2 variables: the names or the "
+        "counts are not those of this run"},
+       {"check", "--names", "names.tsv", "answers.txt"}},
+      {"a long name line cut to a name that fits, the cut after a tab",
+       run_files(biplots, "b.dat\t\t\t        (the USArrests data)\n2\n2\n2\n2\n0\n"),
+       0,
+       {"answers.txt:1:10: warning: the name line holds 52 characters; biplot-compare uses only "
+        "the first 25 and opens 'b.dat', not 'b.dat                           (the USArrests "
         "data)'"}},
   };
   for (const Case& c : cases) expect_case(c);
@@ -189,8 +204,8 @@ TEST(CheckCommand, RunsThatCompleteWithWrongResults) {
        run_files("1 0\nNaN 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n"),
        1,
        {"b.dat:2:1: error: 'NaN' at ordination 1, object 2, dimension 1 is read as not a number",
-        "b.dat: error: ordination 1: 4 of its 4 pair weights are NaN or infinite, and so is "
-        "every distance from it to another ordination",
+        "b.dat: error: ordination 1: all 4 pair weights are NaN or infinite, and so is every "
+        "distance from it to another ordination",
         "check: 2 errors, 0 warnings: biplot-compare completes, but gives NaN or infinite "
         "results"}},
       {"a point at the origin and a point too short to have a length",
@@ -198,17 +213,31 @@ TEST(CheckCommand, RunsThatCompleteWithWrongResults) {
        1,
        {"b.dat:6:1: error: ordination 2, object 2 is at the origin: it has no direction, so its "
         "cosines are NaN",
+        "b.dat: error: ordination 2: 3 of its 4 pair weights are NaN or infinite, and so is every "
+        "distance from it to another ordination",
         "b.dat:7:1: error: ordination 2, variable 1 is so short that its squared length is 0: it "
         "has no direction, so its cosines are NaN"}},
+      {"an object at the origin, named",
+       {{"b.dat", "1 0\n0 0\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n"},
+        {"answers.txt", answers},
+        {"names.tsv", "kind\tindex\tname\nobject\t2\tIdaho\n"}},
+       1,
+       {"b.dat:2:1: error: ordination 1, object 2 (Idaho) is at the origin: it has no direction, "
+        "so its cosines are NaN",
+        "b.dat: error: ordination 1: the weights of object 2 (Idaho) with every variable are NaN "
+        "or infinite, and so is every distance from it to another ordination"},
+       {"check", "--names", "names.tsv", "answers.txt"}},
       {"counts of 0 or less",
        run_files(biplots, "b.dat\n0\n2\n-1\n,\n0\n"),
        1,
        {"answers.txt:2:1: warning: 0 dimensions: every point still takes a line of the data file "
         "but no value, and every weight is NaN",
-        "answers.txt:4:1: warning: -1 objects: there are no pairs: the normalizing constant is 0 "
-        "and every normalized distance NaN",
-        "answers.txt:5:1: warning: 0 variables (a null answer): there are no pairs: the "
-        "normalizing constant is 0 and every normalized distance NaN"}},
+        "answers.txt:4:1: warning: -1 objects: there are no pairs, and every normalized distance "
+        "is NaN",
+        "answers.txt:5:1: warning: 0 variables (a null answer): there are no pairs, and every "
+        "normalized distance is NaN",
+        "b.dat: error: with 0 pairs the normalizing constant is 0, and every normalized distance "
+        "NaN"}},
   };
   for (const Case& c : cases) expect_case(c);
 }
@@ -245,7 +274,8 @@ TEST(CheckCommand, WhereTheProgramStopsInTheDialogue) {
       {"counts too large for the arrays",
        run_files(biplots, "b.dat\n100000\n100000\n2\n2\n0\n"),
        1,
-       {"answers.txt:2:1: error: the counts need arrays larger than 2^31 - 1 bytes: "
+       {"answers.txt:2:1: error: the counts are too large for the arrays (objects + variables "
+        "and objects x variables must fit in 32 bits, each array in 2^31 - 1 bytes): "
         "biplot-compare stops with 10004 Buffer allocation failed"}},
   };
   if (geteuid() != 0) {  // permissions bind everyone but the superuser
@@ -294,6 +324,9 @@ TEST(CheckCommand, InputsThatCannotBeRead) {
         {"names.tsv", "kind\tindex\tname\nobject\t0\tAlabama\n"}},
        2, {}, {"check", "--names", "names.tsv", "answers.txt"}, {}, {},
        "names.tsv:2:8: error: index '0' is not a whole number from 1"},
+      {"an answers file that is a directory", run_files(biplots), 2, {}, {"check", "sub"},
+       {"mkdir sub"}, {},
+       "biplot-tools check: sub: error: cannot read the answers file: Is a directory"},
       {"no answers argument", run_files(biplots), 2, {}, {"check"}, {}, {}, "ANSWERS"},
   };
   for (const Case& c : cases) expect_case(c);
@@ -311,7 +344,8 @@ TEST(CheckCommand, TheReadmeAndManualPageExamplesAreWhatCheckPrints) {
   ASSERT_NE(start, std::string::npos) << "README.md has no block marked usarrests-damaged";
   const std::size_t end = readme.find("```\n", start + marker.size());
   std::vector<std::string> shown;
-  for (const std::string& line : split_lines(readme.substr(start + marker.size(), end - start - marker.size()))) {
+  const std::string block = readme.substr(start + marker.size(), end - start - marker.size());
+  for (const std::string& line : split_lines(block)) {
     if (line.rfind("$ ", 0) != 0) shown.push_back(line);
   }
   RunSetup setup;
@@ -334,7 +368,8 @@ TEST(CheckCommand, TheReadmeAndManualPageExamplesAreWhatCheckPrints) {
   for (const std::string& line : split_lines(cut.out)) {
     std::string roff;
     for (const char c : line) roff += c == '-' ? std::string("\\-") : std::string(1, c);
-    EXPECT_NE(page.find("\n" + roff + "\n"), std::string::npos) << "the manual page lacks: " << line;
+    EXPECT_NE(page.find("\n" + roff + "\n"), std::string::npos)
+        << "the manual page lacks: " << line;
   }
 }
 

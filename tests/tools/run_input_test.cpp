@@ -106,6 +106,19 @@ TEST(RunInput, RefusesWhereTheProgramStops) {
   }
 }
 
+TEST(RunInput, WarnsOfDataLeftUnreadAndGoesOn) {
+  testsupport::TempDir dir;
+  dir.write_file("b.dat", "1 0\n0 2\n3 4\n1 1\n5 5\n");
+  dir.write_file("answers.txt", "b.dat\n2\n1\n2\n2\n0\n");
+  testing::internal::CaptureStderr();
+  const tools::LoadedRun run = tools::load_run("answers.txt", std::nullopt);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "b.dat:5:1: warning: 1 line of data (2 values) follows the last point, on line 4: "
+            "biplot-compare never reads it, so the counts do not fit the file (biplot-tools "
+            "check answers.txt tells more)\n");
+  EXPECT_EQ(run.arrays.pair_weights(1, 1), 0.375f);
+}
+
 TEST(RunInput, NamesFileNamesWhatItNamesAndNumbersTheRest) {
   testsupport::TempDir dir;
   dir.write_file("names.tsv",
