@@ -8,7 +8,7 @@ FUZZ_DIR      = $(abspath $(FUZZ_BUILD))
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 
-.PHONY: all build program run test test-release test-sanitized bench fuzz install clean
+.PHONY: all build program run test test-release test-sanitized test-exhaustive bench fuzz install clean
 
 all: build
 
@@ -32,22 +32,29 @@ run: program
 
 test: test-release test-sanitized
 
+# The checks labelled `exhaustive` take minutes: make test-exhaustive runs them.
 test-release: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE exhaustive
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIPLOT_SANITIZE=ON
 
 test-sanitized: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE exhaustive
 
-# The conversion benchmarks, then whole runs on generated inputs, then
-# explain and plot of biplot-tools on the largest of them (when it is built).
+# The writer on every 32-bit pattern, in the Release build (up to 8 threads).
+test-exhaustive: build
+	cd $(BUILD) && ctest --output-on-failure -L exhaustive
+
+# The conversion benchmarks, then whole runs on generated inputs, then the
+# permutation test of biplot-tools and its explain and plot on the largest run
+# (when it is built).
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	./$(BUILD)/conversion_bench
 	./$(BUILD)/whole_run_bench ./$(BUILD)/biplot-compare
+	@if [ -x ./$(BUILD)/permutation_bench ]; then ./$(BUILD)/permutation_bench; fi
 	@if [ -x ./$(BUILD)/explain_plot_bench ]; then \
 	  ./$(BUILD)/explain_plot_bench ./$(BUILD)/biplot-compare ./$(BUILD)/biplot-tools; fi
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "tools/messages.h"
 #include "tools/run_check.h"
 #include "tools/verbs.h"
 
@@ -17,14 +18,6 @@ struct CheckOptions {
   std::string names;
   bool tsv = false;
 };
-
-// A field of the table: tabs and line ends would break it.
-std::string tsv_field(std::string text) {
-  for (char& c : text) {
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
 
 void print_table(const CheckedRun& checked, std::ostream& out) {
   out << "severity\tfile\tline\tcolumn\terror\tordination\tpoint\tdimension\tmessage\n";

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   tools::add_check_verb(app, run);
   tools::add_explain_verb(app, run);
   tools::add_plot_verb(app, run);
+  tools::add_permute_verb(app, run);
 
   try {
     app.parse(argc, argv);

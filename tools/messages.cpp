@@ -31,4 +31,11 @@ std::string point_label(const Names& names, const analysis::RunParameters& p, st
 
 std::string input_label(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
+std::string tsv_field(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
 }  // namespace tools

@@ -27,4 +27,8 @@ namespace tools {
 // The name an input file goes by in messages: "<stdin>" for "-".
 [[nodiscard]] std::string input_label(const std::string& path);
 
+// A field of a tab-separated table: its tabs and line ends, which would
+// break the table, become blanks.
+[[nodiscard]] std::string tsv_field(std::string text);
+
 }  // namespace tools
