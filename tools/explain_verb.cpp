@@ -17,6 +17,7 @@
 #include "tools/explain_heatmap.h"
 #include "tools/explain_numbers.h"
 #include "tools/explain_verb.h"
+#include "tools/messages.h"
 #include "tools/run_input.h"
 #include "tools/svg_writer.h"
 #include "tools/verbs.h"
@@ -205,13 +206,6 @@ void print_text(const LoadedRun& run, std::int32_t a, std::int32_t b, const Cont
   print_table({rank, object, variable, wa, wb, difference, share, cumulative}, out);
   print_groups("object", "objects", c.objects, top, run, true, out);
   print_groups("variable", "variables", c.variables, top, run, false, out);
-}
-
-std::string tsv_field(std::string text) {
-  for (char& ch : text) {
-    if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
-  }
-  return text;
 }
 
 // The table is built in memory and written a megabyte at a time: a run's
