@@ -48,12 +48,15 @@ test-exhaustive: build
 	cd $(BUILD) && ctest --output-on-failure -L exhaustive
 
 # The conversion benchmarks, then whole runs on generated inputs, then the
-# permutation test of biplot-tools (when it is built).
+# permutation test of biplot-tools and its explain and plot on the largest run
+# (when it is built).
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	./$(BUILD)/conversion_bench
 	./$(BUILD)/whole_run_bench ./$(BUILD)/biplot-compare
 	@if [ -x ./$(BUILD)/permutation_bench ]; then ./$(BUILD)/permutation_bench; fi
+	@if [ -x ./$(BUILD)/explain_plot_bench ]; then \
+	  ./$(BUILD)/explain_plot_bench ./$(BUILD)/biplot-compare ./$(BUILD)/biplot-tools; fi
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIPLOT_FUZZ=ON
