@@ -1,0 +1,53 @@
+\name{biplot_permute}
+\alias{biplot_permute}
+\alias{biplot_explain}
+\title{Permutation Tests and Explanations from biplot-tools}
+\description{
+  Call the verbs \code{permute} and \code{explain} of the companion command
+  \code{biplot-tools} on a run and return their tables as data frames.
+  \code{permute} tests every pair of ordinations: is their distance smaller
+  than that of ordinations placing the objects independently?
+  \code{explain} shows which object-variable pairs, objects and variables
+  make two ordinations differ.
+}
+\usage{
+biplot_permute(x, permutations = 999, seed = NULL,
+               permute = c("objects", "variables", "both"), threads = NULL,
+               option = 0, tools = getOption("biplotcompare.tools", "biplot-tools"))
+biplot_explain(x, a, b, top = 10, option = 0,
+               tools = getOption("biplotcompare.tools", "biplot-tools"))
+}
+\arguments{
+  \item{x}{a run: what \code{\link{biplot_compare}} returned, or a named
+    list of ordinations (written into a new folder with \code{option}).}
+  \item{permutations}{the number of permutations of each pair.}
+  \item{seed}{the seed of the permutations; \code{NULL} for the command's
+    own fixed default, so that the same call gives the same table.}
+  \item{permute}{what is permuted: the objects, the variables or both.}
+  \item{threads}{the number of threads; \code{NULL} for all cores.  The
+    table does not depend on it.}
+  \item{option}{the weighting option, when \code{x} is a list.}
+  \item{tools}{the command: a path, or a name looked for on the
+    \env{PATH}.}
+  \item{a, b}{the two ordinations, by name or number.}
+  \item{top}{the number of pairs shown as the largest contributors.}
+}
+\details{
+  The command runs in the run's folder on its answers and names files
+  with \code{--tsv}; its tab-separated output is read as it is, the
+  columns of numbers as numbers.  When the command is missing, or does not
+  know the verb, the call stops and says so.
+}
+\value{
+  A data frame, or a list of data frames (named by their first column)
+  when the verb prints several tables.
+}
+\examples{
+pca <- prcomp(USArrests, scale. = TRUE)
+ordinations <- list(scale1 = pca, scale0 = biplot_points(pca, scaling = 0),
+                    covariances = prcomp(USArrests))
+if (nzchar(Sys.which("biplot-tools"))) {
+  try(biplot_permute(ordinations, permutations = 99))
+}
+}
+\keyword{htest}

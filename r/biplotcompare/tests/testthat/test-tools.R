@@ -1,0 +1,65 @@
+# biplot_permute() and biplot_explain() through biplot-tools.
+
+test_that("a missing biplot-tools or a verb it does not know stops with a clear message", {
+  expect_error(biplot_permute(usarrests_ordinations(), tools = file.path(tempdir(), "no-such-tools")),
+               "biplot-tools not found at", fixed = TRUE)
+  # A command that knows no verb at all: every --help fails.
+  fake <- file.path(tempfile(), "biplot tools")
+  dir.create(dirname(fake))
+  writeLines(c("#!/bin/sh", "exit 2"), fake)
+  Sys.chmod(fake, "0755")
+  expect_error(biplot_permute(usarrests_ordinations(), tools = fake),
+               "does not know the verb 'permute'", fixed = TRUE)
+  expect_error(biplot_explain(usarrests_ordinations(), 1, 2, tools = fake),
+               "does not know the verb 'explain'", fixed = TRUE)
+  # A command that answers a verb it does not know with its general help.
+  writeLines(c("#!/bin/sh", "echo 'Usage: biplot-tools [OPTIONS] SUBCOMMAND'"), fake)
+  expect_error(biplot_permute(usarrests_ordinations(), tools = fake),
+               "does not know the verb 'permute'", fixed = TRUE)
+  expect_error(biplot_explain(usarrests_ordinations(), "corr1", "nothing", tools = fake),
+               "there is no ordination 'nothing'", fixed = TRUE)
+  expect_error(biplot_explain(usarrests_ordinations(), 1, 5, tools = fake), "from 1 to 4", fixed = TRUE)
+  expect_error(biplot_permute(usarrests_ordinations(), permutations = 0, tools = fake), "permutations")
+})
+
+test_that("the verbs' tables come back as data frames, numbers as numbers", {
+  # A stand-in that answers as the verbs do, to check what reaches it and
+  # how its table is read.
+  fake <- file.path(tempfile(), "biplot tools")
+  dir.create(dirname(fake))
+  writeLines(c("#!/bin/sh",
+               "[ \"$2\" = --help ] && echo \"Usage: biplot-tools $1 [OPTIONS] ANSWERS\" && exit 0",
+               "printf '%s\\n' \"$@\" > arguments.txt",
+               "printf 'first\\tsecond\\tdistance\\tp\\n'",
+               "printf 'corr1\\tcorr0\\t1.4612\\t-NaN\\n'",
+               "printf 'corr1\\tcov1\\t4.52675\\tINF\\n'"), fake)
+  Sys.chmod(fake, "0755")
+  ords <- usarrests_ordinations()
+  table <- biplot_permute(ords, permutations = 99, seed = 7, threads = 2, tools = fake)
+  expect_identical(table, data.frame(first = c("corr1", "corr1"), second = c("corr0", "cov1"),
+                                     distance = c(1.4612, 4.52675), p = c(NaN, Inf)))
+  program <- compare_program()
+  r <- biplot_compare(ords, program = program)
+  biplot_explain(r, "corr0", 4, top = 5, tools = fake)
+  expect_identical(readLines(file.path(r$files$dir, "arguments.txt")),
+                   c("explain", "answers.txt", "2", "4", "--names", "names.tsv", "--tsv", "--top", "5"))
+  expect_error(biplot_explain(biplot_weights(ords), 1, 2, tools = fake), "computed in R")
+})
+
+test_that("biplot_permute tests every pair of the run", {
+  tools <- tools_program("permute")
+  program <- compare_program()
+  r <- biplot_compare(usarrests_ordinations(), program = program)
+  table <- biplot_permute(r, permutations = 99, seed = 1, tools = tools)
+  expect_s3_class(table, "data.frame")
+  expect_identical(nrow(table), 6L)
+  expect_identical(table, biplot_permute(r, permutations = 99, seed = 1, tools = tools))
+})
+
+test_that("biplot_explain ranks what makes two biplots differ", {
+  tools <- tools_program("explain")
+  program <- compare_program()
+  r <- biplot_compare(usarrests_ordinations(), program = program)
+  tables <- biplot_explain(r, "corr1", "cov1", tools = tools)
+  expect_true(is.data.frame(tables) || all(vapply(tables, is.data.frame, TRUE)))
+})
