@@ -38,6 +38,7 @@ test-sanitized: $(ASAN_BUILD)/CMakeCache.txt
 bench: build
 	./$(BUILD)/conversion_bench
 	./$(BUILD)/whole_run_bench ./$(BUILD)/biplot-compare
+	@if command -v Rscript >/dev/null 2>&1; then Rscript r/bench/weights_peer.R ./$(BUILD)/make_data ./$(BUILD)/biplot-compare; else echo "R peer skipped: install R (Debian: apt-get install r-base-core)"; fi
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIPLOT_FUZZ=ON
