@@ -112,7 +112,7 @@ as.dist.biplot_distance_report <- function(m, diag = FALSE, upper = FALSE) {
 # Ordinations whose distances are NaN are left out of the dendrogram and
 # drawn last, in grey.
 plot.biplot_comparison <- function(x, method = "average", main = "Normalized distances between biplots",
-                                   col = grDevices::hcl.colors(64L, "viridis"), digits = 2L, ...) {
+                                   col = grDevices::hcl.colors(64L, "viridis"), digits = 3L, ...) {
   d <- x$normalized
   nan <- apply(d, 1L, function(r) any(is.nan(r)))
   kept <- which(!nan)
@@ -120,8 +120,11 @@ plot.biplot_comparison <- function(x, method = "average", main = "Normalized dis
   on.exit(par(old))
   layout(matrix(1:2, 1L), widths = c(1, 2))
 
+  # Both panels share their bottom and top margins, so that the leaves stand
+  # beside their rows; the bottom one holds the column labels.
+  bottom <- max(4, 0.6 * max(nchar(rownames(d))) + 1.5)
   order <- kept
-  par(mar = c(5, 1, 4, 0))
+  par(mar = c(bottom, 1, 4, 0))
   if (length(kept) >= 2L) {
     tree <- as.dendrogram(hclust(stats::as.dist(d[kept, kept]), method = method))
     order <- kept[order.dendrogram(tree)]
@@ -133,13 +136,13 @@ plot.biplot_comparison <- function(x, method = "average", main = "Normalized dis
   order <- c(order, which(nan))
   if (any(nan)) {
     mtext(sprintf("left out (NaN): %s", paste(rownames(d)[nan], collapse = ", ")), side = 1L,
-          line = 4, adj = 0, cex = 0.8)
+          line = bottom - 1, adj = 0, cex = 0.8)
   }
 
   # Row r of the picture, counted from the top, is the r-th leaf.
   m <- d[order, order, drop = FALSE]
   n <- nrow(m)
-  par(mar = c(5, max(4, 0.5 * max(nchar(rownames(m)))), 4, 1))
+  par(mar = c(bottom, max(4, 0.6 * max(nchar(rownames(m))) + 1), 4, 1))
   finite <- m[is.finite(m)]
   range <- if (length(finite)) range(finite) else c(0, 1)
   image(seq_len(n), seq_len(n), t(m[n:1, , drop = FALSE]), col = col, zlim = range,

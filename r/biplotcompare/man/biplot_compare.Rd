@@ -19,7 +19,7 @@ biplot_compare(ordinations, option = 0,
 \method{print}{biplot_comparison}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 \method{plot}{biplot_comparison}(x, method = "average",
      main = "Normalized distances between biplots",
-     col = grDevices::hcl.colors(64L, "viridis"), digits = 2L, \dots)
+     col = grDevices::hcl.colors(64L, "viridis"), digits = 3L, \dots)
 \method{as.dist}{biplot_comparison}(m, diag = FALSE, upper = FALSE)
 }
 \arguments{
