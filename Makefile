@@ -26,6 +26,7 @@ test: test-release test-sanitized
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@sh r/run_tests.sh --missing
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIPLOT_SANITIZE=ON
