@@ -12,10 +12,11 @@ read_records <- function(file) {
 # The numbers of one record, each token as the program writes it.
 record_numbers <- function(tokens, file, record) {
   values <- suppressWarnings(as.numeric(tokens))
-  values[grepl("^[+-]?NaN$", tokens)] <- NaN
+  nan <- grepl("^[+-]?nan$", tokens, ignore.case = TRUE)
+  values[nan] <- NaN
   values[grepl("^[+]?INF$", tokens)] <- Inf
   values[grepl("^-INF$", tokens)] <- -Inf
-  bad <- is.na(values) & !grepl("^[+-]?NaN$", tokens)
+  bad <- is.na(values) & !nan
   if (any(bad)) {
     stop(sprintf("%s:%d: '%s' is not a number", file, record, tokens[bad][1L]), call. = FALSE)
   }

@@ -8,7 +8,7 @@ biplot_permute <- function(x, permutations = 999, seed = NULL,
   permute <- match.arg(permute)
   options <- c("--permutations", whole_number(permutations, "permutations", 1),
             "--permute", permute,
-            if (!is.null(seed)) c("--seed", whole_number(seed, "seed", 0)),
+            if (!is.null(seed)) c("--seed", seed_text(seed)),
             if (!is.null(threads)) c("--threads", whole_number(threads, "threads", 1)))
   run_verb(x, "permute", character(), options, option, tools)
 }
@@ -34,6 +34,13 @@ whole_number <- function(x, what, lowest, highest = Inf) {
                  if (is.finite(highest)) sprintf(" to %s", format(highest)) else ""), call. = FALSE)
   }
   format(x, scientific = FALSE)
+}
+
+# A seed is a whole number from 0 to 2^64 - 1; beyond 2^53 only its digits
+# hold it exactly.
+seed_text <- function(seed) {
+  if (is.character(seed) && length(seed) == 1L && grepl("^[0-9]{1,20}$", seed)) return(seed)
+  whole_number(seed, "seed", 0, 2^53)
 }
 
 # The folder and labels of a run: those of a comparison made by
@@ -92,14 +99,19 @@ read_tables <- function(file) {
     t <- utils::read.delim(text = b, colClasses = "character", quote = "", comment.char = "",
                            na.strings = character(), check.names = FALSE)
     for (k in seq_along(t)) {
-      v <- t[[k]]
-      if (length(v) && all(grepl("^[+-]?(([0-9]+\\.?[0-9]*|\\.[0-9]+)([eEdD][+-]?[0-9]+)?|INF|Inf|inf|NaN|nan)$", v))) {
-        t[[k]] <- record_numbers(sub("[dD]", "E", v), file, NA_integer_)
-      }
+      if (numeric_column(t[[k]])) t[[k]] <- record_numbers(t[[k]], file, NA_integer_)
     }
     t
   })
   if (length(tables) == 1L) return(tables[[1L]])
   names(tables) <- vapply(tables, function(t) names(t)[1L], "")
   tables
+}
+
+# A column of numbers, in the program's forms or the shortest decimal ones;
+# whole numbers too long for a double to hold exactly (a seed) stay text.
+numeric_column <- function(v) {
+  number <- "^[+-]?(([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?|inf|infinity|nan)$"
+  length(v) > 0L && all(grepl(number, v, ignore.case = TRUE)) &&
+    !any(grepl("^[+-]?[0-9]{16,}$", v))
 }

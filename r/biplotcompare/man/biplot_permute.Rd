@@ -21,7 +21,8 @@ biplot_explain(x, a, b, top = 10, option = 0,
   \item{x}{a run: what \code{\link{biplot_compare}} returned, or a named
     list of ordinations (written into a new folder with \code{option}).}
   \item{permutations}{the number of permutations of each pair.}
-  \item{seed}{the seed of the permutations; \code{NULL} for the command's
+  \item{seed}{the seed of the permutations, a whole number (as a string of
+    digits beyond 2^53); \code{NULL} for the command's
     own fixed default, so that the same call gives the same table.}
   \item{permute}{what is permuted: the objects, the variables or both.}
   \item{threads}{the number of threads; \code{NULL} for all cores.  The

@@ -30,30 +30,47 @@ test_that("the verbs' tables come back as data frames, numbers as numbers", {
   writeLines(c("#!/bin/sh",
                "[ \"$2\" = --help ] && echo \"Usage: biplot-tools $1 [OPTIONS] ANSWERS\" && exit 0",
                "printf '%s\\n' \"$@\" > arguments.txt",
-               "printf 'first\\tsecond\\tdistance\\tp\\n'",
-               "printf 'corr1\\tcorr0\\t1.4612\\t-NaN\\n'",
-               "printf 'corr1\\tcov1\\t4.52675\\tINF\\n'"), fake)
+               "printf 'first\\tsecond\\tdistance\\tnull 2.5%%\\tp\\tseed\\n'",
+               "printf 'corr1\\tcorr0\\t1.4612\\t5.166133E-02\\t-NaN\\t18446744073709551615\\n'",
+               "printf 'corr1\\tcov1\\t4.52675\\t.000000\\tinf\\t7\\n'"), fake)
   Sys.chmod(fake, "0755")
   ords <- usarrests_ordinations()
   table <- biplot_permute(ords, permutations = 99, seed = 7, threads = 2, tools = fake)
   expect_identical(table, data.frame(first = c("corr1", "corr1"), second = c("corr0", "cov1"),
-                                     distance = c(1.4612, 4.52675), p = c(NaN, Inf)))
+                                     distance = c(1.4612, 4.52675), "null 2.5%" = c(5.166133E-02, 0),
+                                     p = c(NaN, Inf), seed = c("18446744073709551615", "7"),
+                                     check.names = FALSE))
   program <- compare_program()
   r <- biplot_compare(ords, program = program)
+  biplot_permute(r, permutations = 99, seed = 7, permute = "both", threads = 2, tools = fake)
+  expect_identical(readLines(file.path(r$files$dir, "arguments.txt")),
+                   c("permute", "answers.txt", "--names", "names.tsv", "--tsv", "--permutations", "99",
+                     "--permute", "both", "--seed", "7", "--threads", "2"))
   biplot_explain(r, "corr0", 4, top = 5, tools = fake)
   expect_identical(readLines(file.path(r$files$dir, "arguments.txt")),
                    c("explain", "answers.txt", "2", "4", "--names", "names.tsv", "--tsv", "--top", "5"))
   expect_error(biplot_explain(biplot_weights(ords), 1, 2, tools = fake), "computed in R")
 })
 
-test_that("biplot_permute tests every pair of the run", {
+test_that("biplot_permute tests every pair of the run, the same table on any number of threads", {
   tools <- tools_program("permute")
   program <- compare_program()
-  r <- biplot_compare(usarrests_ordinations(), program = program)
-  table <- biplot_permute(r, permutations = 99, seed = 1, tools = tools)
+  ords <- usarrests_ordinations()
+  r <- biplot_compare(ords, program = program)
+  table <- biplot_permute(r, permutations = 99, seed = 1, threads = 1, tools = tools)
   expect_s3_class(table, "data.frame")
-  expect_identical(nrow(table), 6L)
-  expect_identical(table, biplot_permute(r, permutations = 99, seed = 1, tools = tools))
+  expect_identical(table[c("first", "second")],
+                   data.frame(first = names(ords)[c(1, 1, 1, 2, 2, 3)],
+                              second = names(ords)[c(2, 3, 4, 3, 4, 4)]))
+  # The observed distances are the report's.
+  expect_identical(table$distance, r$distances[cbind(c(1, 1, 1, 2, 2, 3), c(2, 3, 4, 3, 4, 4))])
+  expect_identical(table$normalized, r$normalized[cbind(c(1, 1, 1, 2, 2, 3), c(2, 3, 4, 3, 4, 4))])
+  expect_true(all(table$p > 0 & table$p <= 1))
+  expect_identical(biplot_permute(r, permutations = 99, seed = "1", threads = 3, tools = tools), table)
+  expect_false(identical(biplot_permute(r, permutations = 99, seed = 2, threads = 1, tools = tools), table))
+  # An ordination against itself: score 1 and the smallest p there is.
+  same <- biplot_permute(list(a = ords$corr1, b = ords$corr1), permutations = 99, tools = tools)
+  expect_identical(same$p, 1 / 100)
 })
 
 test_that("biplot_explain ranks what makes two biplots differ", {
