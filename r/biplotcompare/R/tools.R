@@ -13,7 +13,7 @@ biplot_permute <- function(x, permutations = 999, seed = NULL,
   run_verb(x, "permute", character(), options, option, tools)
 }
 
-biplot_explain <- function(x, a, b, top = 10, option = 0,
+biplot_explain <- function(x, a, b, top = 10, svg = NULL, option = 0,
                            tools = getOption("biplotcompare.tools", "biplot-tools")) {
   run <- run_files(x, option)
   which_ordination <- function(o) {
@@ -25,7 +25,12 @@ biplot_explain <- function(x, a, b, top = 10, option = 0,
     whole_number(o, "an ordination", 1, length(run$labels))
   }
   operands <- c(which_ordination(a), which_ordination(b))
-  run_verb(run, "explain", operands, c("--top", whole_number(top, "top", 1)), option, tools)
+  options <- c("--top", whole_number(top, "top", 1))
+  if (!is.null(svg)) {
+    # The command runs in the run's folder: the picture's path made whole.
+    options <- c(options, "-o", file.path(normalizePath(dirname(svg)), basename(svg)))
+  }
+  run_verb(run, "explain", operands, options, option, tools)
 }
 
 whole_number <- function(x, what, lowest, highest = Inf) {

@@ -14,7 +14,7 @@
 biplot_permute(x, permutations = 999, seed = NULL,
                permute = c("objects", "variables", "both"), threads = NULL,
                option = 0, tools = getOption("biplotcompare.tools", "biplot-tools"))
-biplot_explain(x, a, b, top = 10, option = 0,
+biplot_explain(x, a, b, top = 10, svg = NULL, option = 0,
                tools = getOption("biplotcompare.tools", "biplot-tools"))
 }
 \arguments{
@@ -32,6 +32,8 @@ biplot_explain(x, a, b, top = 10, option = 0,
     \env{PATH}.}
   \item{a, b}{the two ordinations, by name or number.}
   \item{top}{the number of pairs shown as the largest contributors.}
+  \item{svg}{a file to draw the heatmap of the weight differences in
+    (\code{-o}), or \code{NULL} for none.}
 }
 \details{
   The command runs in the run's folder on its answers and names files

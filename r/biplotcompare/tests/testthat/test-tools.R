@@ -49,6 +49,10 @@ test_that("the verbs' tables come back as data frames, numbers as numbers", {
   biplot_explain(r, "corr0", 4, top = 5, tools = fake)
   expect_identical(readLines(file.path(r$files$dir, "arguments.txt")),
                    c("explain", "answers.txt", "2", "4", "--names", "names.tsv", "--tsv", "--top", "5"))
+  picture <- file.path(tempdir(), "a b;'c'.svg")
+  biplot_explain(r, 1, 2, svg = picture, tools = fake)
+  expect_identical(readLines(file.path(r$files$dir, "arguments.txt"))[8:11],
+                   c("--top", "10", "-o", file.path(normalizePath(tempdir()), "a b;'c'.svg")))
   expect_error(biplot_explain(biplot_weights(ords), 1, 2, tools = fake), "computed in R")
 })
 
