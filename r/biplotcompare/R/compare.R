@@ -45,12 +45,14 @@ find_program <- function(program, what) {
   if (!is.character(program) || length(program) != 1L || is.na(program) || !nzchar(program)) {
     stop(sprintf("'program' is the path of %s", what), call. = FALSE)
   }
-  path <- if (grepl("/", program, fixed = TRUE)) path.expand(program) else Sys.which(program)[[1L]]
+  given <- grepl("/", program, fixed = TRUE)
+  path <- if (given) path.expand(program) else Sys.which(program)[[1L]]
   if (!nzchar(path) || !file.exists(path) || dir.exists(path) || file.access(path, 1L) != 0L) {
-    stop(sprintf(paste0("%s not found%s: build it (make build in its source tree) and give ",
-                        "its path, for example options(biplotcompare.program = \"/path/to/%s\")"),
-                 what, if (identical(program, what)) " on the PATH" else sprintf(" at '%s'", program),
-                 what), call. = FALSE)
+    option <- if (what == "biplot-tools") "biplotcompare.tools" else "biplotcompare.program"
+    stop(sprintf(paste0("%s not found %s: build it (make build in its source tree) and give ",
+                        "its path, for example options(%s = \"/path/to/%s\")"),
+                 what, if (given) sprintf("at '%s'", program) else sprintf("on the PATH as '%s'", program),
+                 option, what), call. = FALSE)
   }
   normalizePath(path)
 }

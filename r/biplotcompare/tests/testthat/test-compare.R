@@ -117,5 +117,5 @@ test_that("a failed run is an error carrying the program's report", {
   expect_error(biplot_compare(usarrests_ordinations(), program = file.path(dir, "no-such-program")),
                "biplot-compare not found at", fixed = TRUE)
   expect_error(biplot_compare(usarrests_ordinations(), program = "no-such-biplot-compare"),
-               "not found")
+               "biplot-compare not found on the PATH as 'no-such-biplot-compare'", fixed = TRUE)
 })

@@ -3,6 +3,8 @@
 test_that("a missing biplot-tools or a verb it does not know stops with a clear message", {
   expect_error(biplot_permute(usarrests_ordinations(), tools = file.path(tempdir(), "no-such-tools")),
                "biplot-tools not found at", fixed = TRUE)
+  expect_error(biplot_permute(usarrests_ordinations(), tools = "no-such-biplot-tools"),
+               "options(biplotcompare.tools = ", fixed = TRUE)
   # A command that knows no verb at all: every --help fails.
   fake <- file.path(tempfile(), "biplot tools")
   dir.create(dirname(fake))
