@@ -7,9 +7,9 @@ biplot_permute <- function(x, permutations = 999, seed = NULL,
                            option = 0, tools = getOption("biplotcompare.tools", "biplot-tools")) {
   permute <- match.arg(permute)
   options <- c("--permutations", whole_number(permutations, "permutations", 1),
-            "--permute", permute,
-            if (!is.null(seed)) c("--seed", seed_text(seed)),
-            if (!is.null(threads)) c("--threads", whole_number(threads, "threads", 1)))
+               "--permute", permute,
+               if (!is.null(seed)) c("--seed", seed_text(seed)),
+               if (!is.null(threads)) c("--threads", whole_number(threads, "threads", 1)))
   run_verb(x, "permute", character(), options, option, tools)
 }
 
