@@ -11,21 +11,25 @@ read_records <- function(file) {
 
 # The numbers of one record, each token as the program writes it.
 record_numbers <- function(tokens, file, record) {
+  # as.numeric reads both forms, INF and NaN (either sign) as they are; only
+  # what is no number at all becomes NA.
   values <- suppressWarnings(as.numeric(tokens))
-  nan <- grepl("^[+-]?nan$", tokens, ignore.case = TRUE)
-  values[nan] <- NaN
-  values[grepl("^[+]?INF$", tokens)] <- Inf
-  values[grepl("^-INF$", tokens)] <- -Inf
-  bad <- is.na(values) & !nan
+  bad <- is.na(values) & !is.nan(values)
   if (any(bad)) {
     stop(sprintf("%s:%d: '%s' is not a number", file, record, tokens[bad][1L]), call. = FALSE)
   }
   values
 }
 
+# The number of blank-separated tokens of each record.
+record_lengths <- function(lines) {
+  starts <- gregexpr(" [^ ]", paste0(" ", lines), perl = TRUE, useBytes = TRUE)
+  vapply(starts, function(at) if (at[1L] == -1L) 0L else length(at), 0L)
+}
+
 record_tokens <- function(line) {
-  line <- trimws(line)
-  if (!nzchar(line)) character() else strsplit(line, "[ \t]+")[[1L]]
+  tokens <- strsplit(line, " ", fixed = TRUE)[[1L]]
+  tokens[nzchar(tokens)]
 }
 
 read_pair_weights <- function(file = "Q.TXT", names = NULL, variables = NULL) {
@@ -49,15 +53,20 @@ read_pair_weights <- function(file = "Q.TXT", names = NULL, variables = NULL) {
                  if (length(rows) < n) ": the run that wrote it did not finish" else ""),
          call. = FALSE)
   }
-  weights <- matrix(NA_real_, n, pairs)
-  for (i in seq_len(n)) {
-    values <- record_numbers(record_tokens(rows[i]), file, i + 2L)
-    if (length(values) != pairs) {
-      stop(sprintf("%s:%d: %d weights where the counts say %d pairs", file, i + 2L,
-                   length(values), pairs), call. = FALSE)
-    }
-    weights[i, ] <- values
+  # Every record holds one ordination's weights, however long it is.
+  counts <- record_lengths(rows)
+  short <- which(counts != pairs)
+  if (length(short)) {
+    stop(sprintf("%s:%d: %d weights where the counts say %d pairs", file, short[1L] + 2L,
+                 counts[short[1L]], pairs), call. = FALSE)
   }
+  values <- tryCatch(scan(file, what = double(), skip = 2L, na.strings = character(), quiet = TRUE),
+                     error = function(e) NULL)
+  if (is.null(values)) {
+    # Something that is no number: the record and the token, found the slow way.
+    for (i in seq_len(n)) record_numbers(record_tokens(rows[i]), file, i + 2L)
+  }
+  weights <- matrix(values, n, pairs, byrow = TRUE)
 
   names <- as_names(names)
   if (is.null(variables)) {
