@@ -8,18 +8,26 @@ FUZZ_DIR      = $(abspath $(FUZZ_BUILD))
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 
-.PHONY: all build run test test-release test-sanitized bench fuzz install clean
+.PHONY: all build program run test test-release test-sanitized bench fuzz install clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	$(QUIET)cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(TO_NULL)
 
+# Everything: the program, the companion, the tests and the benchmarks.
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds and starts the program in the current directory, on this terminal.
-run: build
+# The program alone, quietly: the build's own lines go to standard output and
+# are dropped; the compiler's messages go to standard error and show.
+program: QUIET = @
+program: TO_NULL = >/dev/null
+program: $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target biplot-compare >/dev/null
+
+# Builds the program and starts it in the current directory, on this terminal.
+run: program
 	@./$(BUILD)/biplot-compare
 
 test: test-release test-sanitized
@@ -36,7 +44,8 @@ test-sanitized: $(ASAN_BUILD)/CMakeCache.txt
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # The conversion benchmarks, then whole runs on generated inputs.
-bench: build
+bench: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	./$(BUILD)/conversion_bench
 	./$(BUILD)/whole_run_bench ./$(BUILD)/biplot-compare
 	@if command -v Rscript >/dev/null 2>&1; then Rscript r/bench/weights_peer.R ./$(BUILD)/make_data ./$(BUILD)/biplot-compare; else echo "R peer skipped: install R (Debian: apt-get install r-base-core)"; fi

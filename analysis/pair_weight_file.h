@@ -7,8 +7,6 @@
 
 namespace analysis {
 
-inline constexpr int data_file_name_length = 25;
-
 void write_pair_weight_file(const char (&data_file_name)[data_file_name_length],
                             const RunParameters& parameters, const DerivedCounts& counts,
                             const PairWeightMatrix& pair_weights);

@@ -1,9 +1,13 @@
 #pragma once
-// The five answers of the dialogue and the counts derived from them.
+// The answers of the dialogue, the data file's name and five numbers, and the
+// counts derived from them.
 
 #include <cstdint>
 
 namespace analysis {
+
+// The data file's name: the first characters of its line, padded with blanks.
+inline constexpr int data_file_name_length = 25;
 
 struct RunParameters {
   std::int32_t dimension_count = 0;   // coordinates of every biplot point

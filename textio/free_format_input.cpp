@@ -292,7 +292,7 @@ void scan_value(FreeFormatReader& r, Unit& unit, RecordBuffer& record) {
       // they stand; the repeated value follows it.
       std::uint32_t count = 0;
       for (std::size_t i = start; i < stop; ++i) {
-        count = count * 10u + (static_cast<unsigned char>(data[i]) - 48u);
+        count = count * 10u + digit_of(static_cast<unsigned char>(data[i]));
       }
       repeat = static_cast<std::int32_t>(count);
       record.position = stop + 1;

@@ -1,5 +1,7 @@
 #include "textio/run_time_errors.h"
 
+#include <locale.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -94,6 +96,19 @@ bool is_runtime_code(std::int32_t code) {
   return code >= first_runtime_code && code <= last_runtime_code;
 }
 
+// The operating system's text for `code`, untranslated whatever the locale;
+// null for a code it has no text for. strerrordesc_np came with glibc 2.32;
+// elsewhere strerror_l in the C locale gives the same texts, and for an
+// unknown code the same "Unknown error N" that error_message writes.
+const char* system_error_text(std::int32_t code) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+  return code >= 0 ? strerrordesc_np(code) : nullptr;
+#else
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return c_locale != locale_t{} ? strerror_l(code, c_locale) : nullptr;
+#endif
+}
+
 // Sends "? " + text + "\n" (when `line_end`) as one piece.
 void write_report_piece(std::string_view text, bool line_end) {
   char piece[160];
@@ -116,8 +131,7 @@ std::string_view error_heading(std::int32_t code) {
 
 std::string_view error_message(std::int32_t code, char (&scratch)[32]) {
   if (is_runtime_code(code)) return run_time_error_messages[code - first_runtime_code];
-  // The untranslated text, whatever the locale.
-  if (const char* text = code >= 0 ? strerrordesc_np(code) : nullptr) return text;
+  if (const char* text = system_error_text(code)) return text;
   const int n = std::snprintf(scratch, sizeof scratch, "Unknown error %d", static_cast<int>(code));
   return std::string_view(scratch, n > 0 ? static_cast<std::size_t>(n) : 0);
 }

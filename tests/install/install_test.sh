@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build in the directory given as $1 into a fresh temporary
 # prefix and checks what lands there: the program in bin/, the manual page in
-# share/man/man1/, and that the installed program runs.
+# share/man/man1/, the README, the CHANGELOG and the examples in
+# share/doc/biplot-compare/, and that the installed program runs, on the
+# installed examples too.
 set -u
 
 build_dir=${1:?usage: install_test.sh BUILD_DIRECTORY}
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 prefix=$(mktemp -d)
 work=$(mktemp -d)
 trap 'rm -rf "$prefix" "$work"' EXIT
@@ -31,6 +34,22 @@ if [ -f "$manual" ]; then
   grep -q '^\.TH BIPLOT-COMPARE 1' "$manual" || fail "the manual page has no .TH BIPLOT-COMPARE 1 line"
 fi
 
+# The documents, as they are in the source tree.
+doc="$prefix/share/doc/biplot-compare"
+for file in README.md CHANGELOG.md examples/biplots.dat examples/usarrests/README.md \
+            examples/usarrests/usarrests.dat examples/usarrests/answers0.txt \
+            examples/usarrests/answers1.txt examples/usarrests/points.txt; do
+  if [ ! -f "$doc/$file" ]; then
+    fail "share/doc/biplot-compare/$file is missing"
+  elif ! cmp -s "$doc/$file" "$source_dir/$file"; then
+    fail "share/doc/biplot-compare/$file differs from the source tree's"
+  fi
+done
+if [ -f "$manual" ]; then
+  grep -q 'share/doc/biplot\\-compare/' "$manual" \
+    || fail "the manual page does not point to share/doc/biplot-compare/"
+fi
+
 if [ -x "$program" ]; then
   # A blank name line: the open of the data file is refused at once.
   (cd "$work" && printf '\n' | "$program" >stdout 2>stderr)
@@ -49,10 +68,20 @@ if [ -x "$program" ]; then
   [ "$(cat "$work/stderr")" = " STOP  " ] || fail "no stop record: $(cat -A "$work/stderr")"
   grep -qF '   .247487  .237171  .000000 -.447214' "$work/Q.TXT" 2>/dev/null \
     || fail "Q.TXT of the example run is not as expected"
+
+  # The installed USArrests example, copied out as the manual page says.
+  if [ -d "$doc/examples/usarrests" ]; then
+    cp -r "$doc/examples/usarrests" "$work/usarrests" && chmod -R u+w "$work/usarrests"
+    (cd "$work/usarrests" && "$program" <answers0.txt >stdout 2>stderr)
+    status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status for the installed USArrests example, expected 0"
+    grep -qF '   4  .160045  .126595  .146366  .000000' "$work/usarrests/stdout" \
+      || fail "the installed USArrests example does not give the README's report"
+  fi
 fi
 
 if [ "$failures" -ne 0 ]; then
   echo "FAIL: install into a temporary prefix ($failures problems)"
   exit 1
 fi
-echo "PASS: install puts bin/biplot-compare and share/man/man1/biplot-compare.1 in the prefix, and the program runs"
+echo "PASS: install puts bin/biplot-compare, share/man/man1/biplot-compare.1 and share/doc/biplot-compare/ in the prefix, and the program runs"

@@ -6,28 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "support/example_run.h"
 #include "support/run_harness.h"
 
 namespace {
 
-using testsupport::console_record;
+using testsupport::crlf;
+using testsupport::dialogue_prompts;
+using testsupport::example_answers;
+using testsupport::example_data;
 using testsupport::run_program;
 using testsupport::RunResult;
 using testsupport::RunSetup;
 
-const std::string example_data = "1 0\n0 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n";
-
-std::string crlf(const std::vector<std::string>& records) {
-  std::string bytes;
-  for (const std::string& r : records) bytes += r + "\r\n";
-  return bytes;
-}
-
-const std::vector<std::string> name_prompt = {"  ENTER FILENAME FOR INPUT DATA"};
-const std::vector<std::string> count_prompts = {
-    "  ENTER NO. OF DIMENSIONS",   "  ENTER NO. OF ORDINATIONS",     "  ENTER NO. OF OBJECTS",
-    "  ENTER NO. OF VARIABLES",    "  ANGLE WEIGHTING OPTION",       "  0-VECTOR LENGTH SQUARED",
-    "  1-VECTOR LENGTH NOT SQUARED", "  ENTER YOUR CHOICE"};
+// The prompt for the name, and the eight records that ask for the numbers.
+const std::vector<std::string> name_prompt(dialogue_prompts().begin(), dialogue_prompts().begin() + 1);
+const std::vector<std::string> count_prompts(dialogue_prompts().begin() + 1, dialogue_prompts().end());
 
 // The first record of Q.TXT: the 25-character name field after the opening blank.
 std::string name_record(const std::string& line) {
@@ -36,7 +30,7 @@ std::string name_record(const std::string& line) {
   return " " + field;
 }
 
-std::string all_prompts() { return crlf(name_prompt) + crlf(count_prompts); }
+std::string all_prompts() { return crlf(dialogue_prompts()); }
 
 // The report for the given raw rows, constant and normalized rows.
 std::string report(const std::vector<std::string>& rows, const std::string& constant,
@@ -64,7 +58,7 @@ RunResult run_with(const std::string& answers, const std::string& data,
 }
 
 TEST(AnalysisRun, TheTypicalRun) {
-  const RunResult r = run_with("BIPLOTS.DAT\n2\n2\n2\n2\n0\n", example_data);
+  const RunResult r = run_with(example_answers, example_data);
   EXPECT_EQ(r.out, all_prompts() + report({"   1  .000000  1.16538", "   2  1.16538  .000000"},
                                           "  4.00000",
                                           {"   1  .000000  .291344", "   2  .291344  .000000"}));
@@ -252,7 +246,7 @@ TEST(AnalysisRun, AnOlderLongerQTxtIsCutToTheNewContents) {
   RunSetup setup;
   setup.files["BIPLOTS.DAT"] = example_data;
   setup.files["Q.TXT"] = std::string(20000, 'x') + "\n";
-  setup.input = "BIPLOTS.DAT\n2\n2\n2\n2\n0\n";
+  setup.input = example_answers;
   const RunResult r = run_program(setup);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.files.at("Q.TXT"), crlf({" BIPLOTS.DAT              ", "   2  4",

@@ -11,16 +11,17 @@
 #include <filesystem>
 #include <string>
 
+#include "support/example_run.h"
 #include "support/run_harness.h"
 
 namespace {
 
+using testsupport::example_answers;
+using testsupport::example_data;
 using testsupport::run_program;
 using testsupport::RunResult;
 using testsupport::RunSetup;
 
-const std::string example_data = "1 0\n0 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n";
-const std::string example_answers = "BIPLOTS.DAT\n2\n2\n2\n2\n0\n";
 const std::string older_q = "an older Q.TXT\n";
 
 std::string system_error(const std::string& message, const std::string& statement) {
@@ -43,26 +44,17 @@ void expect_sound_ending(const RunResult& r) {
   EXPECT_EQ(lines, 3u) << r.err;
 }
 
-RunSetup example_spec() {
+RunSetup example_setup() {
   RunSetup setup;
   setup.files["BIPLOTS.DAT"] = example_data;
   setup.input = example_answers;
   return setup;
 }
 
-std::string example_prompts_only() {
-  std::string out;
-  for (const char* prompt :
-       {"  ENTER FILENAME FOR INPUT DATA", "  ENTER NO. OF DIMENSIONS", "  ENTER NO. OF ORDINATIONS",
-        "  ENTER NO. OF OBJECTS", "  ENTER NO. OF VARIABLES", "  ANGLE WEIGHTING OPTION",
-        "  0-VECTOR LENGTH SQUARED", "  1-VECTOR LENGTH NOT SQUARED", "  ENTER YOUR CHOICE"}) {
-    out += std::string(prompt) + "\r\n";
-  }
-  return out;
-}
+std::string example_prompts_only() { return testsupport::crlf(testsupport::dialogue_prompts()); }
 
 TEST(FaultRun, QTxtOnAFullDevice) {
-  RunSetup setup = example_spec();
+  RunSetup setup = example_setup();
   setup.setup_commands.push_back("ln -s /dev/full Q.TXT");
   const RunResult r = run_program(setup);
   EXPECT_EQ(r.err, system_error("No space left on device", "WRITE(UNIT=2"));
@@ -80,7 +72,7 @@ TEST(FaultRun, StandardOutputThatCannotBeWritten) {
                {"a closed pipe", true, "Broken pipe"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    RunSetup setup = example_spec();
+    RunSetup setup = example_setup();
     setup.files["Q.TXT"] = older_q;
     if (c.closed_pipe) {
       setup.stdout_closed_pipe = true;
@@ -108,7 +100,7 @@ TEST(FaultRun, DataFilesThatCannotBeOpened) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    RunSetup setup = example_spec();
+    RunSetup setup = example_setup();
     setup.files["Q.TXT"] = older_q;
     setup.setup_commands.push_back(c.setup);
     setup.input = c.name + "\n2\n2\n2\n2\n0\n";
@@ -122,7 +114,7 @@ TEST(FaultRun, DataFilesThatCannotBeOpened) {
 }
 
 TEST(FaultRun, ADataFileThatMayNotBeWritten) {
-  RunSetup setup = example_spec();
+  RunSetup setup = example_setup();
   setup.files["Q.TXT"] = older_q;
   setup.setup_commands.push_back("chmod 444 BIPLOTS.DAT");
   if (geteuid() == 0) {
@@ -174,7 +166,7 @@ TEST(FaultRun, AllocationRefusedUnderAMemoryLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
 #else
-  RunSetup setup = example_spec();
+  RunSetup setup = example_setup();
   setup.files["Q.TXT"] = older_q;
   // 10 ordinations x 1000000 points x 50 dimensions: 2e9 bytes of coordinates.
   setup.input = "BIPLOTS.DAT\n50\n10\n1000000\n0\n0\n";

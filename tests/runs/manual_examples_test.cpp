@@ -88,7 +88,7 @@ Lines terminal(const RunResult& r, const Lines& answers) {
   return out;
 }
 
-RunSetup spec_with(const std::map<std::string, std::string>& files, const std::string& input) {
+RunSetup setup_with(const std::map<std::string, std::string>& files, const std::string& input) {
   RunSetup setup;
   setup.files = files;
   setup.input = input;
@@ -111,25 +111,25 @@ std::vector<ShownCase> cases() {
   return {
       {"biplots-terminal",
        [=](const Lines& block) {
-         const RunResult r = run_program(spec_with({{"biplots.dat", biplots}}, biplots_answers));
+         const RunResult r = run_program(setup_with({{"biplots.dat", biplots}}, biplots_answers));
          EXPECT_EQ(r.exit_status, 0);
          EXPECT_EQ(block, terminal(r, lines_of(biplots_answers)));
        }},
       {"biplots-qtxt",
        [=](const Lines& block) {
-         const RunResult r = run_program(spec_with({{"biplots.dat", biplots}}, biplots_answers));
+         const RunResult r = run_program(setup_with({{"biplots.dat", biplots}}, biplots_answers));
          ASSERT_EQ(r.files.count("Q.TXT"), 1u);
          EXPECT_EQ(block, lines_of(r.files.at("Q.TXT")));
        }},
       {"usarrests-option0",
        [=](const Lines& block) {
-         const RunResult r = run_program(spec_with({{"usarrests.dat", usarrests}}, answers0));
+         const RunResult r = run_program(setup_with({{"usarrests.dat", usarrests}}, answers0));
          EXPECT_EQ(r.exit_status, 0);
          EXPECT_EQ(block, console(r));
        }},
       {"usarrests-option1-end",
        [=](const Lines& block) {
-         const RunResult r = run_program(spec_with({{"usarrests.dat", usarrests}}, answers1));
+         const RunResult r = run_program(setup_with({{"usarrests.dat", usarrests}}, answers1));
          const Lines all = console(r);
          ASSERT_LE(block.size(), all.size());
          EXPECT_EQ(block, Lines(all.end() - static_cast<std::ptrdiff_t>(block.size()), all.end()));
@@ -140,22 +140,22 @@ std::vector<ShownCase> cases() {
          std::string shown;
          for (const std::string& line : block) shown += line + "\n";
          const std::string answers = "d.dat\n3\n1\n2\n2\n0\n";
-         const RunResult annotated = run_program(spec_with({{"d.dat", shown}}, answers));
+         const RunResult annotated = run_program(setup_with({{"d.dat", shown}}, answers));
          const RunResult plain = run_program(
-             spec_with({{"d.dat", "0.5 -1.25 2\n0.5 1.5 -3\n1.5 0.25 0.25\n-2 1 0.5\n"}}, answers));
+             setup_with({{"d.dat", "0.5 -1.25 2\n0.5 1.5 -3\n1.5 0.25 0.25\n-2 1 0.5\n"}}, answers));
          EXPECT_EQ(annotated.exit_status, 0) << annotated.err;
          ASSERT_EQ(annotated.files.count("Q.TXT"), 1u);
          EXPECT_EQ(annotated.files.at("Q.TXT"), plain.files.at("Q.TXT"));
        }},
       {"error-blank-name",
        [=](const Lines& block) {
-         const RunResult r = run_program(spec_with({}, "\n"));
+         const RunResult r = run_program(setup_with({}, "\n"));
          EXPECT_EQ(r.exit_status, 255);
          EXPECT_EQ(block, console(r));
        }},
       {"error-missing-file",
        [=](const Lines& block) {
-         const RunResult r = run_program(spec_with({}, "MISSING.DAT\n2\n2\n2\n2\n0\n"));
+         const RunResult r = run_program(setup_with({}, "MISSING.DAT\n2\n2\n2\n2\n0\n"));
          EXPECT_EQ(r.exit_status, 255);
          EXPECT_EQ(block, console(r));
        }},
@@ -182,7 +182,7 @@ TEST(ManualExamples, EveryShownBlockIsWhatTheProgramPrints) {
 TEST(ManualExamples, TheManualPageExampleIsWhatTheProgramPrints) {
   const std::string page = source_file("man/biplot-compare.1");
   ASSERT_FALSE(page.empty());
-  const RunResult r = run_program(spec_with({{"biplots.dat", source_file("examples/biplots.dat")}}, biplots_answers));
+  const RunResult r = run_program(setup_with({{"biplots.dat", source_file("examples/biplots.dat")}}, biplots_answers));
   ASSERT_EQ(r.exit_status, 0);
   // The report (the records after the nine prompts) and Q.TXT, each line as
   // roff writes it: a minus sign is \-.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/example_run.h"
 #include "support/run_harness.h"
 
 namespace {
@@ -128,11 +129,8 @@ TEST_P(UsArrestsRun, ReportLayout) {
   // Nine prompts, then the report: nine fixed records and two rows per ordination.
   ASSERT_EQ(run.console.size(), 9u + 9u + 2u * ordinations) << run.result.out;
 
-  const std::vector<std::string> prompts = {
-      "  ENTER FILENAME FOR INPUT DATA", "  ENTER NO. OF DIMENSIONS",   "  ENTER NO. OF ORDINATIONS",
-      "  ENTER NO. OF OBJECTS",          "  ENTER NO. OF VARIABLES",    "  ANGLE WEIGHTING OPTION",
-      "  0-VECTOR LENGTH SQUARED",       "  1-VECTOR LENGTH NOT SQUARED", "  ENTER YOUR CHOICE"};
-  EXPECT_EQ(std::vector<std::string>(run.console.begin(), run.console.begin() + 9), prompts);
+  EXPECT_EQ(std::vector<std::string>(run.console.begin(), run.console.begin() + 9),
+            testsupport::dialogue_prompts());
 
   // The report: fixed records around two blocks of four rows.
   const std::vector<std::string> report(run.console.begin() + 9, run.console.end());

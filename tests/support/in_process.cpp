@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,7 +41,10 @@ struct FakeConsoleHooks {
   static std::int32_t write_text(const char* text, std::size_t length, textio::Stream stream) {
     FakeConsole& c = *current;
     ++c.write_calls;
-    if (c.writes_fail_) return 0;
+    if (stream == c.failing_stream_) {
+      if (c.failing_error_ != 0) errno = c.failing_error_;
+      return 0;
+    }
     (stream == textio::Stream::standard_error ? c.err : c.out).append(text, length);
     return 1;
   }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "textio/console_hooks.h"
+
 namespace testsupport {
 
 // Thrown where the program would end the process.
@@ -23,8 +25,12 @@ class FakeConsole {
 
   // Bytes the console input delivers, line by line (LF ends a line).
   void set_input(std::string bytes);
-  // Makes every write_text call fail from now on.
-  void fail_writes(bool fail) { writes_fail_ = fail; }
+  // Makes every write_text call on `stream` fail from now on, with errno set
+  // to `error` (0: errno is left as it is).
+  void fail_writes(textio::Stream stream, int error) {
+    failing_stream_ = stream;
+    failing_error_ = error;
+  }
 
   std::string out;  // what reached standard output
   std::string err;  // what reached standard error
@@ -34,7 +40,8 @@ class FakeConsole {
   friend struct FakeConsoleHooks;
   std::string input_;
   std::size_t input_position_ = 0;
-  bool writes_fail_ = false;
+  textio::Stream failing_stream_ = textio::Stream::none;
+  int failing_error_ = 0;
 };
 
 // A fresh empty directory, removed with its contents at destruction; the

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,8 +25,6 @@ std::string read_whole_file(const std::string& path) {
   s << f.rdbuf();
   return s.str();
 }
-
-std::string console_record(const std::string& characters) { return characters + "\r\n"; }
 
 namespace {
 
@@ -98,6 +98,7 @@ RunResult run_program(const RunSetup& setup) {
   if (setup.stdout_closed_pipe) close(pipe_ends[1]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error(std::string("waitpid failed: ") + std::strerror(errno));
   }
 
   RunResult result;

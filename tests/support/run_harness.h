@@ -41,7 +41,4 @@ std::string source_dir();
 // Reads a whole file; empty when it cannot be read.
 std::string read_whole_file(const std::string& path);
 
-// "  ENTER ...": a console record as the program writes it.
-std::string console_record(const std::string& characters);
-
 }  // namespace testsupport

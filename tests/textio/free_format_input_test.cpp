@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "support/failed_run.h"
 #include "support/in_process.h"
 #include "textio/units.h"
 
 namespace {
 
+using testsupport::report_of_failed_run;
 using textio::ReadFormat;
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
@@ -270,18 +272,6 @@ std::vector<float> read_point(std::size_t count, float initial) {
   return items;
 }
 
-// Runs `body`, which must end the run; returns the exit status.
-template <typename Body>
-std::int32_t status_of_failed_run(Body body) {
-  try {
-    body();
-  } catch (const testsupport::RunEnded& ended) {
-    return ended.status;
-  }
-  ADD_FAILURE() << "the run did not end";
-  return 0;
-}
-
 class FreeFormatInputConsole : public ::testing::Test {
  protected:
   testsupport::FakeConsole console;
@@ -344,8 +334,7 @@ TEST_F(FreeFormatInputConsole, BadAnswersAndEndOfInputEndTheRun) {
     SCOPED_TRACE(c.name);
     console.set_input(c.lines);
     console.err.clear();
-    EXPECT_EQ(status_of_failed_run([] { read_console_integer(0); }), -1);
-    EXPECT_EQ(console.err, c.report);
+    EXPECT_EQ(report_of_failed_run(console, [] { read_console_integer(0); }), c.report);
   }
 }
 
@@ -366,10 +355,9 @@ TEST_F(FreeFormatInputConsole, StatementWithoutItemsReadsAndDiscardsOneLine) {
   EXPECT_EQ(read_console_integer(0), 5);
 
   console.set_input("");
-  EXPECT_EQ(status_of_failed_run(
-                [] { textio::start_read(textio::console_unit, ReadFormat::free_format); }),
-            -1);
-  EXPECT_EQ(console.err, end_of_console_input);
+  EXPECT_EQ(report_of_failed_run(
+                console, [] { textio::start_read(textio::console_unit, ReadFormat::free_format); }),
+            end_of_console_input);
 }
 
 struct TextFieldCase {
@@ -569,13 +557,13 @@ TEST_F(FreeFormatInputFile, BadValuesAndEndOfFileEndTheRun) {
     console.err.clear();
     open_data(c.bytes);
     std::vector<float> items(3, unchanged);
-    EXPECT_EQ(status_of_failed_run([&] {
-                textio::start_read(textio::unit_number(1), ReadFormat::free_format);
-                for (float& item : items) textio::get_item(item);
-                textio::finish_read();
-              }),
-              -1);
-    EXPECT_EQ(console.err, c.report);  // the report has closed unit 1
+    EXPECT_EQ(report_of_failed_run(console,
+                                   [&] {
+                                     textio::start_read(textio::unit_number(1), ReadFormat::free_format);
+                                     for (float& item : items) textio::get_item(item);
+                                     textio::finish_read();
+                                   }),
+              c.report);  // the report has closed unit 1
     EXPECT_EQ(items, c.filled);
   }
 }

@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/failed_run.h"
 #include "support/in_process.h"
 #include "textio/run_time_errors.h"
 #include "textio/units.h"
@@ -429,7 +430,10 @@ TEST(FreeFormatOutputRecord, OneRecordPerStatement) {
 TEST(FreeFormatOutputRecord, TwelveRealsMakeOneRecordOf121Characters) {
   const RecordCase& twelve = record_cases().back();
   ASSERT_STREQ(twelve.name, "twelve_reals");
-  EXPECT_EQ(twelve.record.size(), 121u);
+  for (const std::string& written : {on_console({twelve.items}), in_file({twelve.items})}) {
+    EXPECT_EQ(written.size(), 121u + 2u);
+    EXPECT_EQ(written.find("\r\n"), 121u) << "one record, ended once";
+  }
 }
 
 TEST(FreeFormatOutputRecord, NothingIsCarriedToTheNextStatement) {
@@ -597,23 +601,10 @@ TEST(FreeFormatOutputLimit, LongRecordsCountEveryPartTowardsTheLimit) {
   }
 }
 
-// Runs `body`, which must end the run; returns the report on standard error.
-template <typename Body>
-std::string run_time_error_report(testsupport::FakeConsole& console, Body body) {
-  try {
-    body();
-  } catch (const testsupport::RunEnded& ended) {
-    EXPECT_EQ(ended.status, -1);
-    return console.err;
-  }
-  ADD_FAILURE() << "the run did not end";
-  return console.err;
-}
-
 TEST(FreeFormatOutputErrors, NumberLongerThanTheRecordLength) {
   testsupport::FakeConsole console;
   textio::find_unit(textio::console_unit, textio::Direction::write).record_length_limit = 8;
-  const std::string report = run_time_error_report(console, [] {
+  const std::string report = testsupport::report_of_failed_run(console, [] {
     textio::start_write(textio::console_unit);
     textio::put_item(1.0f);  // nine characters with their blank: past 8
   });
@@ -627,7 +618,7 @@ TEST(FreeFormatOutputErrors, UnitThatDoesNotAllowWriting) {
   testsupport::FakeConsole console;
   // Unit 5 is the console input unit.
   const std::string report =
-      run_time_error_report(console, [] { textio::start_write(textio::unit_number(5)); });
+      testsupport::report_of_failed_run(console, [] { textio::start_write(textio::unit_number(5)); });
   EXPECT_NE(report.find("File not open for write"), std::string::npos) << report;
   EXPECT_NE(report.find("WRITE(UNIT=5,..."), std::string::npos) << report;
   EXPECT_EQ(console.out, "");

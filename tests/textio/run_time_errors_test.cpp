@@ -3,15 +3,20 @@
 #include "textio/run_time_errors.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "support/failed_run.h"
 #include "support/in_process.h"
 
 namespace {
 
 using testsupport::FakeConsole;
+using testsupport::report_of_failed_run;
 using testsupport::RunEnded;
 using testsupport::TempDir;
 
@@ -44,38 +49,50 @@ TEST(RunTimeErrorTexts, HeadingsAndMessages) {
   }
 }
 
-TEST(RunTimeErrorTexts, StatementKindNames) {
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::rewind), "REWIND");
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::open), "OPEN");
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::close), "CLOSE");
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::read), "READ");
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::write), "WRITE");
-  EXPECT_EQ(textio::statement_kind_name(textio::StatementKind::endfile), "ENDFILE");
+// The system's texts are those of the C locale, whichever way the C library
+// gives them, for known and unknown codes alike.
+TEST(RunTimeErrorTexts, SystemMessagesAreTheCLocaleTexts) {
+  const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  ASSERT_NE(c_locale, locale_t{});
+  std::vector<std::int32_t> codes = {-3, -1, 9999, 10071, 65535};
+  for (std::int32_t code = 0; code < 300; ++code) codes.push_back(code);  // past the last known
+  for (const std::int32_t code : codes) {
+    SCOPED_TRACE(code);
+    char scratch[32];
+    EXPECT_EQ(textio::error_message(code, scratch), strerror_l(code, c_locale));
+  }
+  freelocale(c_locale);
 }
 
-// Runs `body`, which must end the run, and returns what reached standard error.
-template <typename Body>
-std::string report_of(FakeConsole& console, Body body) {
-  try {
-    body();
-  } catch (const RunEnded& ended) {
-    EXPECT_EQ(ended.status, -1);
-    return console.err;
+TEST(RunTimeErrorTexts, StatementKindNames) {
+  using textio::StatementKind;
+  const struct {
+    StatementKind kind;
+    const char* name;
+  } cases[] = {
+      {StatementKind::rewind, "REWIND"}, {StatementKind::backspace, "BACKSPACE"},
+      {StatementKind::open, "OPEN"},     {StatementKind::close, "CLOSE"},
+      {StatementKind::inquire, "INQUIRE"}, {StatementKind::read, "READ"},
+      {StatementKind::write, "WRITE"},   {StatementKind::endfile, "ENDFILE"},
+      // A kind outside the table is never read past its end.
+      {static_cast<StatementKind>(8), "REWIND"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(textio::statement_kind_name(c.kind), c.name);
   }
-  ADD_FAILURE() << "the run did not end";
-  return console.err;
 }
 
 TEST(RunTimeErrorReport, ExactPiecesForTextLayerAndSystemFailures) {
   TempDir dir;
   FakeConsole console;
-  EXPECT_EQ(report_of(console, [] { textio::open_unit(1, "     ", 5); }),
+  EXPECT_EQ(report_of_failed_run(console, [] { textio::open_unit(1, "     ", 5); }),
             "? FORTRAN Runtime Error:\n? Bad file specification\n? OPEN(UNIT=1,...\n");
   EXPECT_EQ(console.out, "");
 
   console.err.clear();
   console.write_calls = 0;
-  EXPECT_EQ(report_of(console, [] { textio::open_unit(2, "no/such/dir/Q.TXT", 17); }),
+  EXPECT_EQ(report_of_failed_run(console, [] { textio::open_unit(2, "no/such/dir/Q.TXT", 17); }),
             "? System Error:\n? No such file or directory\n? OPEN(UNIT=2,...\n");
   EXPECT_EQ(console.write_calls, 4) << "line 3 goes out in two pieces";
   EXPECT_FALSE(dir.exists("Q.TXT"));
@@ -85,7 +102,7 @@ TEST(RunTimeErrorReport, NamesTheConsoleUnitAndTheLastStatement) {
   TempDir dir;
   FakeConsole console;
   console.set_input("");
-  EXPECT_EQ(report_of(console,
+  EXPECT_EQ(report_of_failed_run(console,
                       [] {
                         textio::begin_statement(textio::StatementKind::read, textio::console_unit);
                         textio::read_record(
@@ -94,7 +111,7 @@ TEST(RunTimeErrorReport, NamesTheConsoleUnitAndTheLastStatement) {
             "? FORTRAN Runtime Error:\n? Attempt to read past end of file\n? READ(UNIT=*,...\n");
   console.err.clear();
   textio::end_statement();
-  EXPECT_EQ(report_of(console, [] { textio::report_error(textio::error_buffer_allocation); }),
+  EXPECT_EQ(report_of_failed_run(console, [] { textio::report_error(textio::error_buffer_allocation); }),
             "? FORTRAN Runtime Error:\n? Buffer allocation failed\n? REWIND(UNIT=*,...\n");
 }
 
@@ -107,7 +124,7 @@ TEST(RunTimeErrorReport, RecordsWrittenBeforeTheFailureReachTheirFile) {
   std::string(" first").copy(textio::record_buffer().data, 6);
   textio::record_buffer().length = 6;
   textio::write_record(*unit);
-  report_of(console, [] { textio::report_error(textio::error_read_past_end); });
+  report_of_failed_run(console, [] { textio::report_error(textio::error_read_past_end); });
   EXPECT_EQ(dir.read_file("Q.TXT"), " first\r\n");
 }
 

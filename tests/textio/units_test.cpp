@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "support/failed_run.h"
 #include "support/in_process.h"
+#include "textio/free_format_output.h"
 
 namespace {
 
@@ -171,15 +175,23 @@ TEST_F(UnitsTest, AMissingFileIsCreatedEmpty) {
   EXPECT_EQ(dir.read_file("new.dat"), "");
 }
 
-TEST_F(UnitsTest, ACharacterDeviceFlushesEveryRecord) {
+TEST_F(UnitsTest, ACharacterDeviceTakesEveryRecordAtOnce) {
+  // Records to /dev/null vanish without an error: a device is never cut.
   open_file_unit(2, "/dev/null");
-  textio::Unit* unit = textio::lookup_unit(2);
-  EXPECT_TRUE(unit->flush_each_record);
-  EXPECT_FALSE(unit->truncate_pending);
-  write_file_records(2, {" one"});
-  EXPECT_FALSE(unit->dirty);
-  EXPECT_EQ(unit->block_index, 1);
+  write_file_records(2, {" one", " two"});
   textio::close_unit(2);
+  EXPECT_EQ(console.err, "");
+
+  // /dev/full refuses the first record while its statement runs, not when
+  // the unit is closed: the record was not kept back in the unit's block.
+  open_file_unit(2, "/dev/full");
+  const std::string report = testsupport::report_of_failed_run(console, [] {
+    textio::start_write(textio::unit_number(2));
+    textio::put_item(std::string_view(" ONE"));
+    textio::finish_write();
+    textio::close_unit(2);
+  });
+  EXPECT_EQ(report, "? System Error:\n? No space left on device\n? WRITE(UNIT=2,...\n");
 }
 
 TEST_F(UnitsTest, ClosingAnUnconnectedNumberDoesNothing) {
@@ -209,12 +221,28 @@ TEST_F(UnitsTest, ConsoleLinesAreCutTo254Characters) {
   EXPECT_EQ(current_record(), "next");
 }
 
-TEST_F(UnitsTest, AFailedConsoleWriteIsReportedWithTheSystemError) {
-  textio::Unit& out = textio::find_unit(textio::console_unit, textio::Direction::write);
-  textio::begin_statement(textio::StatementKind::write, textio::console_unit);
-  console.fail_writes(true);
-  errno = 0;
-  EXPECT_THROW(textio::write_record(out), RunEnded);
+TEST(ConsoleUnits, AFailedConsoleWriteIsReportedWithTheSystemError) {
+  const struct {
+    const char* name;
+    int error;  // what the failed write leaves in errno
+    const char* message;
+  } cases[] = {
+      {"the system's error", EPIPE, "Broken pipe"},
+      {"no error given", 0, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeConsole failing;
+    failing.fail_writes(textio::Stream::standard_output, c.error);
+    errno = 0;
+    const std::string report = testsupport::report_of_failed_run(failing, [] {
+      textio::start_write(textio::console_unit);
+      textio::put_item(std::string_view(" A RECORD"));
+      textio::finish_write();
+    });
+    EXPECT_EQ(report, std::string("? System Error:\n? ") + c.message + "\n? WRITE(UNIT=*,...\n");
+    EXPECT_EQ(failing.out, "");
+  }
 }
 
 TEST(TabSize, FromTheEnvironmentValue) {
