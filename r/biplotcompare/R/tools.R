@@ -13,7 +13,7 @@ biplot_permute <- function(x, permutations = 999, seed = NULL,
   run_verb(x, "permute", character(), options, option, tools)
 }
 
-biplot_explain <- function(x, a, b, top = 10, svg = NULL, option = 0,
+biplot_explain <- function(x, a, b, top = NULL, svg = NULL, option = 0,
                            tools = getOption("biplotcompare.tools", "biplot-tools")) {
   run <- run_files(x, option)
   which_ordination <- function(o) {
@@ -25,12 +25,31 @@ biplot_explain <- function(x, a, b, top = 10, svg = NULL, option = 0,
     whole_number(o, "an ordination", 1, length(run$labels))
   }
   operands <- c(which_ordination(a), which_ordination(b))
-  options <- c("--top", whole_number(top, "top", 1))
-  if (!is.null(svg)) {
-    # The command runs in the run's folder: the picture's path made whole.
-    options <- c(options, "-o", file.path(normalizePath(dirname(svg)), basename(svg)))
+  if (!is.null(top)) top <- as.integer(whole_number(top, "top", 1))
+  # The command runs in the run's folder: the picture's path made whole.
+  options <- if (!is.null(svg)) c("-o", file.path(normalizePath(dirname(svg)), basename(svg)))
+  tables <- by_kind(run_verb(run, "explain", operands, options, option, tools))
+  if (!is.null(top)) {
+    tables <- if (is.data.frame(tables)) utils::head(tables, top) else lapply(tables, utils::head, top)
   }
-  run_verb(run, "explain", operands, options, option, tools)
+  tables
+}
+
+# A table whose first column is `kind` (pair, object, variable) as one table
+# for each kind, without the columns that kind leaves empty: list(pairs = ,
+# objects = , variables = ).
+by_kind <- function(table) {
+  if (!is.data.frame(table) || !identical(names(table)[1L], "kind")) return(table)
+  kinds <- unique(table$kind)
+  tables <- lapply(kinds, function(k) {
+    t <- table[table$kind == k, -1L, drop = FALSE]
+    empty <- vapply(t, function(v) all(is.na(v) | (is.character(v) & !nzchar(v))), TRUE)
+    t <- t[!empty]
+    rownames(t) <- NULL
+    t
+  })
+  names(tables) <- paste0(kinds, "s")
+  tables
 }
 
 whole_number <- function(x, what, lowest, highest = Inf) {
@@ -104,7 +123,15 @@ read_tables <- function(file) {
     t <- utils::read.delim(text = b, colClasses = "character", quote = "", comment.char = "",
                            na.strings = character(), check.names = FALSE)
     for (k in seq_along(t)) {
-      if (numeric_column(t[[k]])) t[[k]] <- record_numbers(t[[k]], file, NA_integer_)
+      v <- t[[k]]
+      given <- nzchar(v)
+      if (length(v[given]) && all(grepl("^[+-]?[0-9]{1,9}$", v[given]))) {
+        t[[k]] <- as.integer(ifelse(given, v, NA))
+      } else if (numeric_column(v[given])) {
+        x <- rep(NA_real_, length(v))
+        x[given] <- record_numbers(v[given], file, NA_integer_)
+        t[[k]] <- x
+      }
     }
     t
   })

@@ -14,7 +14,7 @@
 biplot_permute(x, permutations = 999, seed = NULL,
                permute = c("objects", "variables", "both"), threads = NULL,
                option = 0, tools = getOption("biplotcompare.tools", "biplot-tools"))
-biplot_explain(x, a, b, top = 10, svg = NULL, option = 0,
+biplot_explain(x, a, b, top = NULL, svg = NULL, option = 0,
                tools = getOption("biplotcompare.tools", "biplot-tools"))
 }
 \arguments{
@@ -31,7 +31,8 @@ biplot_explain(x, a, b, top = 10, svg = NULL, option = 0,
   \item{tools}{the command: a path, or a name looked for on the
     \env{PATH}.}
   \item{a, b}{the two ordinations, by name or number.}
-  \item{top}{the number of pairs shown as the largest contributors.}
+  \item{top}{the number of rows to keep of each table (the largest
+    contributors first), or \code{NULL} for all.}
   \item{svg}{a file to draw the heatmap of the weight differences in
     (\code{-o}), or \code{NULL} for none.}
 }
@@ -42,8 +43,19 @@ biplot_explain(x, a, b, top = 10, svg = NULL, option = 0,
   know the verb, the call stops and says so.
 }
 \value{
-  A data frame, or a list of data frames (named by their first column)
-  when the verb prints several tables.
+  \code{biplot_permute}: a data frame, one row a pair of ordinations: their
+  names, the raw and normalized distance, the mean and the 2.5\% and 97.5\%
+  quantiles of the permuted distances, the agreement score, the p-value and
+  its Holm adjustment, and what was permuted, how many times, with which
+  seed.
+
+  \code{biplot_explain}: a list of three data frames, \code{pairs},
+  \code{objects} and \code{variables}, each ranked by its share (in
+  percent) of the squared distance between the two ordinations, with the
+  cumulative share; \code{pairs} also holds both weights and their
+  difference.
+
+  The columns are those of the command's table, numbers as numbers.
 }
 \examples{
 pca <- prcomp(USArrests, scale. = TRUE)

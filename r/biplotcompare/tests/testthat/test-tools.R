@@ -48,14 +48,26 @@ test_that("the verbs' tables come back as data frames, numbers as numbers", {
   expect_identical(readLines(file.path(r$files$dir, "arguments.txt")),
                    c("permute", "answers.txt", "--names", "names.tsv", "--tsv", "--permutations", "99",
                      "--permute", "both", "--seed", "7", "--threads", "2"))
-  biplot_explain(r, "corr0", 4, top = 5, tools = fake)
+  expect_identical(biplot_explain(r, "corr0", 4, top = 1, tools = fake), table[1, ])
   expect_identical(readLines(file.path(r$files$dir, "arguments.txt")),
-                   c("explain", "answers.txt", "2", "4", "--names", "names.tsv", "--tsv", "--top", "5"))
+                   c("explain", "answers.txt", "2", "4", "--names", "names.tsv", "--tsv"))
   picture <- file.path(tempdir(), "a b;'c'.svg")
   biplot_explain(r, 1, 2, svg = picture, tools = fake)
-  expect_identical(readLines(file.path(r$files$dir, "arguments.txt"))[8:11],
-                   c("--top", "10", "-o", file.path(normalizePath(tempdir()), "a b;'c'.svg")))
+  expect_identical(readLines(file.path(r$files$dir, "arguments.txt"))[8:9],
+                   c("-o", file.path(normalizePath(tempdir()), "a b;'c'.svg")))
   expect_error(biplot_explain(biplot_weights(ords), 1, 2, tools = fake), "computed in R")
+})
+
+test_that("a table of several kinds becomes one table for each kind, without its empty columns", {
+  file <- tempfile()
+  writeLines(c("kind\trank\tobject\tvariable\tshare",
+               "pair\t1\t5\t3\t60.5", "pair\t2\t1\t3\t39.5",
+               "object\t1\t5\t\t60.5", "variable\t1\t\t3\t100"), file)
+  expect_identical(by_kind(read_tables(file)),
+                   list(pairs = data.frame(rank = 1:2, object = c(5L, 1L), variable = c(3L, 3L),
+                                           share = c(60.5, 39.5)),
+                        objects = data.frame(rank = 1L, object = 5L, share = 60.5),
+                        variables = data.frame(rank = 1L, variable = 3L, share = 100)))
 })
 
 test_that("biplot_permute tests every pair of the run, the same table on any number of threads", {
@@ -79,10 +91,24 @@ test_that("biplot_permute tests every pair of the run, the same table on any num
   expect_identical(same$p, 1 / 100)
 })
 
-test_that("biplot_explain ranks what makes two biplots differ", {
+test_that("biplot_explain ranks pairs, objects and variables by their share of the difference", {
   tools <- tools_program("explain")
   program <- compare_program()
   r <- biplot_compare(usarrests_ordinations(), program = program)
-  tables <- biplot_explain(r, "corr1", "cov1", tools = tools)
-  expect_true(is.data.frame(tables) || all(vapply(tables, is.data.frame, TRUE)))
+  e <- biplot_explain(r, "corr1", "cov1", tools = tools)
+  expect_named(e, c("pairs", "objects", "variables"))
+  expect_identical(c(nrow(e$pairs), nrow(e$objects), nrow(e$variables)), c(200L, 50L, 4L))
+  for (t in e) {
+    expect_equal(sum(t$share), 100, tolerance = 1e-9)
+    expect_false(is.unsorted(rev(t$share)))
+  }
+  # The weights are the program's, digit for digit.
+  at <- cbind(e$pairs$object, e$pairs$variable)
+  expect_identical(e$pairs$weight_a, r$weights["corr1", , ][at])
+  expect_identical(e$pairs$weight_b, r$weights["cov1", , ][at])
+  expect_identical(e$pairs$object_name, rownames(USArrests)[e$pairs$object])
+  expect_identical(biplot_explain(r, 1, 4, top = 3, tools = tools), lapply(e, head, 3))
+  picture <- tempfile(fileext = ".svg")
+  biplot_explain(r, 1, 4, svg = picture, tools = tools)
+  expect_match(readLines(picture, n = 2L)[1:2], "<svg|<\\?xml", all = FALSE)
 })
