@@ -110,6 +110,18 @@ test_that("points of zero length and long data file names are warned about", {
   expect_error(write_biplot_data(two_ordinations(), tempfile(), data_name = " "), "data_name")
 })
 
+test_that("names outside ASCII reach the names file in UTF-8 and come back the same", {
+  ords <- two_ordinations()
+  rownames(ords$A$objects) <- rownames(ords$B$objects) <- c("s\u00e9 1", "\u4e8c")
+  names(ords) <- c("Qu\u00e9bec", "\u00c5ngstr\u00f6m")
+  files <- write_biplot_data(ords, tempfile())
+  bytes <- readBin(files$names, "raw", file.size(files$names))
+  expect_identical(bytes[17:(16 + 13 + 7)], charToRaw(enc2utf8("ordination\t1\tQu\u00e9bec")))
+  w <- read_pair_weights(fixture("nan", "pair-weights.txt"), names = files$names, variables = 2)
+  expect_identical(dimnames(w)$object, c("s\u00e9 1", "\u4e8c"))
+  expect_identical(dimnames(w)$ordination[1:2], names(ords))
+})
+
 test_that("names a names file cannot hold are refused", {
   ords <- two_ordinations()
   rownames(ords$A$variables)[2] <- rownames(ords$B$variables)[2] <- "v\t2"
