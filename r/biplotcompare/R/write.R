@@ -45,7 +45,8 @@ write_lines <- function(lines, file) {
 # points, their labels, the counts and the option.
 as_run <- function(ordinations, option = 0) {
   one <- inherits(ordinations, "biplot_points") ||
-    setequal(names(ordinations), c("objects", "variables")) && !is.list(ordinations$objects)
+    setequal(names(ordinations), c("objects", "variables")) &&
+      (is.numeric(ordinations$objects) || is.data.frame(ordinations$objects))
   if (one || !is.list(ordinations) ||
       !is.null(oldClass(ordinations)) && !identical(oldClass(ordinations), "list")) {
     stop("give the ordinations as a list, one element an ordination: list(A = fit1, B = fit2)",

@@ -77,6 +77,7 @@ test_that("ordinations that do not match are refused, naming the first mismatch"
     list(change = function(o) { names(o) <- c("A", "A"); o }, error = "two ordinations are named 'A'"),
     list(change = function(o) list(), error = "no ordinations"),
     list(change = function(o) o$A, error = "as a list"),
+    list(change = function(o) lapply(o$A, as.data.frame), error = "as a list"),
     list(change = function(o) prcomp(USArrests), error = "as a list"),
     list(change = function(o) { o$A$objects <- o$A$objects[0, , drop = FALSE]; o$B$objects <- o$A$objects; o },
          error = "at least one object"))
