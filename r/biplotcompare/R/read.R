@@ -63,8 +63,11 @@ read_pair_weights <- function(file = "Q.TXT", names = NULL, variables = NULL) {
   values <- tryCatch(scan(file, what = double(), skip = 2L, na.strings = character(), quiet = TRUE),
                      error = function(e) NULL)
   if (is.null(values)) {
-    # Something that is no number: the record and the token, found the slow way.
-    for (i in seq_len(n)) record_numbers(record_tokens(rows[i]), file, i + 2L)
+    # Something scan does not take: record by record, naming the first token
+    # that is no number.
+    values <- unlist(lapply(seq_len(n), function(i) {
+      record_numbers(record_tokens(rows[i]), file, i + 2L)
+    }))
   }
   weights <- matrix(values, n, pairs, byrow = TRUE)
 
