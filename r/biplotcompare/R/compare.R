@@ -116,35 +116,41 @@ as.dist.biplot_distance_report <- function(m, diag = FALSE, upper = FALSE) {
 plot.biplot_comparison <- function(x, method = "average", main = "Normalized distances between biplots",
                                    col = grDevices::hcl.colors(64L, "viridis"), digits = 3L, ...) {
   d <- x$normalized
-  nan <- apply(d, 1L, function(r) any(is.nan(r)))
+  # An ordination with a NaN weight is NaN away from every other one.
+  nan <- if (!is.null(x$weights)) {
+    apply(x$weights, 1L, anyNA)
+  } else {
+    vapply(seq_len(nrow(d)), function(i) nrow(d) > 1L && all(is.nan(d[i, -i])), TRUE)
+  }
   kept <- which(!nan)
   old <- par(no.readonly = TRUE)
   on.exit(par(old))
-  layout(matrix(1:2, 1L), widths = c(1, 2))
+  layout(matrix(1:3, 1L), widths = c(1, 2, 0.3))
 
   # Both panels share their bottom and top margins, so that the leaves stand
   # beside their rows; the bottom one holds the column labels.
   bottom <- max(4, 0.6 * max(nchar(rownames(d))) + 1.5)
   order <- kept
-  par(mar = c(bottom, 1, 4, 0))
+  par(mar = c(bottom, 1, 4, 0), mgp = c(2, 0.7, 0))
   if (length(kept) >= 2L) {
     tree <- as.dendrogram(hclust(stats::as.dist(d[kept, kept]), method = method))
     order <- kept[order.dendrogram(tree)]
-    plot(rev(tree), horiz = TRUE, leaflab = "none", yaxs = "i", ylim = c(0.5, length(kept) + 0.5),
-         main = "", xlab = "distance")
+    # The NaN rows take the bottom of the heatmap, below the leaves.
+    plot(rev(tree), horiz = TRUE, leaflab = "none", yaxs = "i",
+         ylim = c(0.5 - sum(nan), length(kept) + 0.5), main = "", xlab = "distance")
   } else {
     plot.new()
   }
   order <- c(order, which(nan))
   if (any(nan)) {
     mtext(sprintf("left out (NaN): %s", paste(rownames(d)[nan], collapse = ", ")), side = 1L,
-          line = bottom - 1, adj = 0, cex = 0.8)
+          line = max(2.9, bottom - 1.3), adj = 0, cex = 0.8)
   }
 
   # Row r of the picture, counted from the top, is the r-th leaf.
   m <- d[order, order, drop = FALSE]
   n <- nrow(m)
-  par(mar = c(bottom, max(4, 0.6 * max(nchar(rownames(m))) + 1), 4, 1))
+  par(mar = c(bottom, max(4, 0.6 * max(nchar(rownames(m))) + 1), 4, 1), mgp = c(3, 1, 0))
   finite <- m[is.finite(m)]
   range <- if (length(finite)) range(finite) else c(0, 1)
   image(seq_len(n), seq_len(n), t(m[n:1, , drop = FALSE]), col = col, zlim = range,
@@ -159,6 +165,14 @@ plot.biplot_comparison <- function(x, method = "average", main = "Normalized dis
        col = ifelse(m > mean(range) | is.nan(m), "black", "white"), cex = min(1, 8 / n))
   axis(1L, seq_len(n), colnames(m), las = 2L, tick = FALSE)
   axis(2L, n:1, rownames(m), las = 1L, tick = FALSE)
+  box()
+
+  # The colour key.
+  par(mar = c(bottom, 0.5, 4, 3))
+  levels <- seq(range[1L], range[2L], length.out = length(col))
+  image(1, levels, matrix(levels, 1L), col = col, axes = FALSE, xlab = "", ylab = "",
+        useRaster = TRUE)
+  axis(4L, las = 1L)
   box()
   invisible(x)
 }
