@@ -71,7 +71,7 @@ biplot_compare(ordinations, option = 0,
   as a \code{dist} (the raw distances are the element \code{distances});
   \code{plot} draws a dendrogram (\code{\link{hclust}}, average linkage)
   beside a heatmap of the normalized distances in its leaf order, each
-  cell with its value.  Ordinations whose distances are NaN (a point of
+  cell with its value, and a colour key.  Ordinations whose distances are NaN (a point of
   zero length) are left out of the dendrogram and drawn last, in grey.
 }
 \seealso{\code{\link{biplot_weights}}, the same computation in R;
