@@ -3,12 +3,12 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = parse_numbers read_data_file run_dialogue
+FUZZ_TARGETS = parse_numbers read_data_file run_dialogue check_verdict
 FUZZ_DIR      = $(abspath $(FUZZ_BUILD))
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 
-.PHONY: all build program run test test-release test-sanitized bench fuzz install clean
+.PHONY: all build program run test test-release test-sanitized test-exhaustive bench fuzz install clean
 
 all: build
 
@@ -32,8 +32,9 @@ run: program
 
 test: test-release test-sanitized
 
+# The checks labelled `exhaustive` take minutes: make test-exhaustive runs them.
 test-release: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE exhaustive
 	@sh r/run_tests.sh --missing
 
 $(ASAN_BUILD)/CMakeCache.txt:
@@ -41,14 +42,21 @@ $(ASAN_BUILD)/CMakeCache.txt:
 
 test-sanitized: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE exhaustive
 
-# The conversion benchmarks, then whole runs on generated inputs.
+# The writer on every 32-bit pattern, in the Release build (up to 8 threads).
+test-exhaustive: build
+	cd $(BUILD) && ctest --output-on-failure -L exhaustive
+
+# The conversion benchmarks, then whole runs on generated inputs and their R
+# peer (when R is installed), then the permutation test of biplot-tools (when
+# it is built).
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	./$(BUILD)/conversion_bench
 	./$(BUILD)/whole_run_bench ./$(BUILD)/biplot-compare
 	@if command -v Rscript >/dev/null 2>&1; then Rscript r/bench/weights_peer.R ./$(BUILD)/make_data ./$(BUILD)/biplot-compare; else echo "R peer skipped: install R (Debian: apt-get install r-base-core)"; fi
+	@if [ -x ./$(BUILD)/permutation_bench ]; then ./$(BUILD)/permutation_bench; fi
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIPLOT_FUZZ=ON

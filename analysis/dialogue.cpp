@@ -33,7 +33,7 @@ void hold_dialogue(char (&data_file_name)[data_file_name_length], RunParameters&
   textio::start_read(textio::console_unit, textio::ReadFormat::text_field);
   textio::get_item(data_file_name, sizeof data_file_name);
   textio::finish_read();
-  textio::open_unit(data_file_unit, data_file_name, sizeof data_file_name);
+  textio::open_unit(data_file_unit, data_file_name, sizeof data_file_name, textio::Direction::read);
 
   prompt(" ENTER NO. OF DIMENSIONS");
   answer(parameters.dimension_count);

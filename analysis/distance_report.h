@@ -3,7 +3,6 @@
 // weight vectors, the normalizing constant, and the distances divided by it.
 
 #include "analysis/ordination_data.h"
-#include "analysis/pair_weights.h"
 #include "analysis/run_parameters.h"
 
 namespace analysis {
@@ -13,13 +12,14 @@ namespace analysis {
 
 // The distances are summed pair by pair, in pair order: for every two
 // ordinations i < l the running sum of the squared differences of their
-// weights, each difference and each square rounded to 32 bits, lies in the
-// lower triangle, d(l, i), which is contiguous for each i.
+// weights, each difference and each square rounded to 32 bits. The sums of
+// one ordination i, over l = i + 1 to n, lie side by side in scratch, their
+// row padded to whole blocks of distance_lanes, so that every block is whole
+// vectors and no sum takes a scalar path; the lanes past a row's end sum
+// whatever follows and are never read.
+inline constexpr std::size_t distance_lanes = 8;
 
-// Sets every running sum to 0.
-void start_distance_sums(const DistanceMatrix& distances);
-
-// Adds one pair: `column` holds that pair's weights of ordinations 1 to n.
+// Adds one block: for each lane l, (own - others[l])^2 to sums[l].
 //
 // Each step here is one operation on two 32-bit values whose result is
 // rounded to 32 bits: the difference, its square, the sum. Done in double and
@@ -28,38 +28,31 @@ void start_distance_sums(const DistanceMatrix& distances);
 // precision plus two bits, so rounding first to double and then to float
 // always lands where rounding once to float does. The float form is used, as
 // it runs twice as many lanes at once.
-inline void add_to_distance_sums(const float* column, const DistanceMatrix& d) {
-  const std::int32_t n = d.ordinations;
-  for (std::int32_t i = 1; i < n; ++i) {
-    const float own = column[i - 1];
-    const float* others = column + i;
-    float* sums = &d(i + 1, i);
-    const auto count = static_cast<std::size_t>(n - i);
-    for (std::size_t l = 0; l < count; ++l) {
-      const float difference = own - others[l];
-      sums[l] = difference * difference + sums[l];
-    }
+inline void add_squared_differences(float own, const float* others, float* sums) {
+  for (std::size_t l = 0; l < distance_lanes; ++l) {
+    const float difference = own - others[l];
+    sums[l] = difference * difference + sums[l];
   }
 }
 
-// Adds pairs 1 to pair_count of finished weights.
-void add_pairs_to_distance_sums(const PairWeightMatrix& pair_weights, const DistanceMatrix& distances,
-                                std::int32_t pair_count);
+// The raw distances keep their sums within this many bytes of scratch,
+// taking a band of ordinations at a time.
+inline constexpr std::size_t distance_scratch_limit = std::size_t{8} << 20;
 
-// Turns the sums into distances: the root of each, copied to both triangles;
-// the diagonal is 0 and never summed.
-void finish_distances(const DistanceMatrix& distances);
-
-// All three over a whole matrix of pair weights.
+// The raw distances of pairs 1 to pair_count of finished weights: each sum
+// from 0, its root copied to both triangles; the diagonal is 0 and never
+// summed.
 void compute_distances(const PairWeightMatrix& pair_weights, const DistanceMatrix& distances,
                        std::int32_t pair_count);
+void compute_distances(const PairWeightMatrix& pair_weights, const DistanceMatrix& distances,
+                       std::int32_t pair_count, std::size_t scratch_limit);
 
 // Divides row i of the distances by the constant, in place.
 void normalize_distance_row(std::int32_t i, const DistanceMatrix& distances, float constant);
 
-// Prints the whole report at the console, finishing the distances whose sums
-// compute_pair_weights gathered as it went.
+// Computes the distances from the finished pair weights and prints the whole
+// report at the console.
 void write_distance_report(const RunParameters& parameters, const DerivedCounts& counts,
-                           const DistanceMatrix& distances);
+                           const PairWeightMatrix& pair_weights, const DistanceMatrix& distances);
 
 }  // namespace analysis

@@ -1,5 +1,8 @@
 #include "analysis/ordination_data.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -27,11 +30,66 @@ std::int64_t element_count(std::initializer_list<std::int32_t> counts) {
   return product;
 }
 
+// Large arrays are mapped on their own, aligned to 2 MiB and offered huge
+// pages where the system has them: the weight matrix is first touched in a
+// few dozen faults instead of tens of thousands. Where the mapping cannot be
+// had, the array comes from calloc like the small ones. Fresh anonymous
+// mappings are zero-filled, as calloc's storage is.
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+
+// The mappings made, so that release_arrays knows how to give each back.
+struct Mapping {
+  void* data = nullptr;
+  std::size_t length = 0;
+};
+Mapping mappings[8];
+
+void* mapped_storage(std::size_t bytes) {
+  Mapping* free_slot = nullptr;
+  for (Mapping& m : mappings) {
+    if (m.data == nullptr) {
+      free_slot = &m;
+      break;
+    }
+  }
+  if (free_slot == nullptr) return nullptr;
+  const std::size_t length = (bytes + huge_page - 1) / huge_page * huge_page;
+  // Mapped with one huge page to spare, then cut to an aligned start.
+  void* raw = mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + huge_page - 1) / huge_page * huge_page;
+  if (aligned > start) munmap(raw, aligned - start);
+  const std::size_t after = huge_page - (aligned - start);
+  if (after > 0) munmap(reinterpret_cast<void*>(aligned + length), after);
+  void* data = reinterpret_cast<void*>(aligned);
+#if defined(MADV_HUGEPAGE)
+  madvise(data, length, MADV_HUGEPAGE);  // a refusal leaves ordinary pages
+#endif
+  *free_slot = {data, length};
+  return data;
+}
+
 float* zeroed_storage(std::int64_t elements) {
   if (elements == 0) return nullptr;
-  void* storage = std::calloc(static_cast<std::size_t>(elements), sizeof(float));
+  const std::size_t bytes = static_cast<std::size_t>(elements) * sizeof(float);
+  void* storage = bytes >= huge_page ? mapped_storage(bytes) : nullptr;
+  if (storage == nullptr) storage = std::calloc(static_cast<std::size_t>(elements), sizeof(float));
   if (storage == nullptr) textio::report_error(textio::error_buffer_allocation);
   return static_cast<float*>(storage);
+}
+
+void release_storage(float* data) {
+  if (data == nullptr) return;
+  for (Mapping& m : mappings) {
+    if (m.data == data) {
+      munmap(m.data, m.length);
+      m = Mapping{};
+      return;
+    }
+  }
+  std::free(data);
 }
 
 }  // namespace
@@ -69,10 +127,10 @@ Arrays allocate_arrays(const RunParameters& p, const DerivedCounts& c) {
 }
 
 void release_arrays(Arrays& arrays) {
-  std::free(arrays.coordinates.data);
-  std::free(arrays.pair_weights.data);
-  std::free(arrays.squared_lengths.data);
-  std::free(arrays.distances.data);
+  release_storage(arrays.coordinates.data);
+  release_storage(arrays.pair_weights.data);
+  release_storage(arrays.squared_lengths.data);
+  release_storage(arrays.distances.data);
   arrays = Arrays{};
 }
 

@@ -78,7 +78,9 @@ struct ArraySizes {
 [[nodiscard]] bool counts_fit(const RunParameters& parameters);
 
 // Creates the four arrays, zero-filled; an array without elements gets no
-// storage. Ends the run with 10004 when storage cannot be had.
+// storage, an array of 2 MiB or more a mapping of its own in whole 2 MiB
+// pages, offered huge pages. Ends the run with 10004 when storage cannot be
+// had.
 Arrays allocate_arrays(const RunParameters& parameters, const DerivedCounts& counts);
 
 // Gives back the storage of arrays made by allocate_arrays. A run never does

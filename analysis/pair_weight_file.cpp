@@ -15,7 +15,8 @@ constexpr std::string_view pair_weight_file_name = "Q.TXT";
 void write_pair_weight_file(const char (&data_file_name)[data_file_name_length],
                             const RunParameters& p, const DerivedCounts& c,
                             const PairWeightMatrix& pair_weights) {
-  textio::open_unit(pair_weight_unit, pair_weight_file_name.data(), pair_weight_file_name.size());
+  textio::open_unit(pair_weight_unit, pair_weight_file_name.data(), pair_weight_file_name.size(),
+                    textio::Direction::write);
   const textio::UnitDesignation unit = textio::unit_number(pair_weight_unit);
 
   textio::start_write(unit);

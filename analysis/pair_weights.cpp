@@ -1,7 +1,6 @@
 #include "analysis/pair_weights.h"
 
-#include "analysis/distance_report.h"
-#include "analysis/vector_clones.h"
+#include "textio/vector_clones.h"
 #include "textio/run_time_errors.h"
 
 #include <algorithm>
@@ -42,10 +41,11 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
 namespace {
 
 // Scratch memory of the weight loops. A failure ends the run like a failed
-// allocation of the arrays.
+// allocation of the arrays. Every count asked for is at least 1 (there is a
+// point and an ordination), so a null pointer is always a failure.
 template <typename T>
 T* scratch(std::size_t count) {
-  void* storage = std::malloc(count * sizeof(T) + 1);
+  void* storage = std::malloc(count * sizeof(T));
   if (storage == nullptr) textio::report_error(textio::error_buffer_allocation);
   return static_cast<T*>(storage);
 }
@@ -57,14 +57,10 @@ T* scratch(std::size_t count) {
 // the steps written below (each dot product summed in dimension order, each
 // quotient one double operation), only the order in which independent
 // ordinations are visited differs, so the loops over them run in SIMD lanes
-// and the weights are stored contiguously. When all ordinations fit in one
-// group, each pair's weights go into the distance sums at once, while they
-// are at hand; otherwise the sums are gathered from the finished weights.
+// and the weights are stored contiguously.
 BIPLOT_VECTOR_CLONES
 void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const Arrays& arrays,
                           std::size_t scratch_limit) {
-  const DistanceMatrix& distances = arrays.distances;
-  start_distance_sums(distances);
   if (p.ordination_count <= 0 || c.point_count <= 0) return;
   const CoordinateArray& coordinates = arrays.coordinates;
   const SquaredLengths& lengths = arrays.squared_lengths;
@@ -73,8 +69,6 @@ void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const 
   const auto points = static_cast<std::size_t>(c.point_count);
   const std::size_t per_ordination = points * (sizeof(float) + sizeof(double));
   const std::size_t group = std::clamp<std::size_t>(scratch_limit / per_ordination, 1, ordinations);
-  const bool several = distances.ordinations >= 2;
-  const bool sums_as_they_come = several && group == ordinations;
 
   // Per point and ordination of the group: the squared length, and the
   // point's factor in the weight (its squared length, or its length, over
@@ -134,11 +128,9 @@ void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const 
           out[i] = static_cast<float>(static_cast<double>(cosine) *
                                       (object_factor[i] + variable_factor[i]) / 2.0);
         }
-        if (sums_as_they_come) add_to_distance_sums(out, distances);
       }
     }
   }
-  if (!sums_as_they_come) add_pairs_to_distance_sums(weights, distances, c.pair_count);
   std::free(dot);
   std::free(factor);
   std::free(squared);

@@ -31,8 +31,9 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
                             const SquaredLengths& squared_lengths, const RunParameters& parameters,
                             const DerivedCounts& counts);
 
-// Fills pair_weights for every ordination, and gathers the distance sums
-// pair by pair as the weights come (see distance_report.h). Cannot fail.
+// Fills pair_weights for every ordination; the other arrays it only reads,
+// apart from squared_lengths, its scratch. Ends the run with 10004 when its
+// scratch memory cannot be had.
 //
 // The loops keep a few values per point and ordination at hand, for a group
 // of ordinations at a time whose share stays within `scratch_limit` bytes.

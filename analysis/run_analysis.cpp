@@ -36,7 +36,7 @@ void run_analysis() {
   read_coordinates(arrays.coordinates, parameters, counts);
   compute_pair_weights(parameters, counts, arrays);
   write_pair_weight_file(data_file_name, parameters, counts, arrays.pair_weights);
-  write_distance_report(parameters, counts, arrays.distances);
+  write_distance_report(parameters, counts, arrays.pair_weights, arrays.distances);
   textio::stop_run(" ");
 }
 

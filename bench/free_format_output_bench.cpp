@@ -70,11 +70,30 @@ int seven_digits(float v, char* out) {
   return std::snprintf(out, 32, "%.6E", static_cast<double>(v));
 }
 
+// Eight at a time in lanes, as the rows of Q.TXT are formatted.
+void BM_lanes(benchmark::State& state) {
+  const std::vector<float>& mix = values();
+  constexpr std::size_t lanes = textio::real_lanes;
+  char out[lanes * textio::item_buffer_size];
+  int lengths[lanes];
+  for (auto _ : state) {
+    for (std::size_t n = 0; n + lanes <= mix.size(); n += lanes) {
+      textio::format_real32_lanes(&mix[n], lanes, 1, out, lengths);
+      benchmark::DoNotOptimize(lengths);
+      benchmark::DoNotOptimize(out);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(mix.size()));
+}
+
 void BM_ours(benchmark::State& state) { run(state, &ours); }
 void BM_to_chars(benchmark::State& state) { run(state, &shortest); }
 void BM_snprintf(benchmark::State& state) { run(state, &seven_digits); }
 
 BENCHMARK(BM_ours)->Name("format_real32/ours");
+BENCHMARK(BM_lanes)->Name("format_real32/in_lanes");
 BENCHMARK(BM_to_chars)->Name("format_real32/to_chars");
 BENCHMARK(BM_snprintf)->Name("format_real32/snprintf");
 

@@ -31,6 +31,21 @@ inline testsupport::TempDir& work_dir() {
   return *dir;
 }
 
+// One answer line for `value`, in one of several forms the reader accepts.
+inline std::string answer_line(int value, std::uint8_t form) {
+  const std::string digits = std::to_string(value);
+  switch (form % 8) {
+    case 0: return digits + "\n";
+    case 1: return "   " + digits + "   \n";
+    case 2: return "\n" + digits + "\n";
+    case 3: return "1*" + digits + "\n";
+    case 4: return digits + ",77\n";
+    case 5: return digits + " 99 junk\n";
+    case 6: return "\t" + digits + "\r\n";
+    default: return (value >= 0 ? "+" : "") + digits + "/\n";
+  }
+}
+
 // A report is three lines, each beginning "? ", the second naming `message`
 // when it is given.
 inline void check_report(const std::string& err) {

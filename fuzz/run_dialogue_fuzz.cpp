@@ -12,21 +12,6 @@
 
 namespace {
 
-// One answer line for `value`, in one of several forms the reader accepts.
-std::string answer_line(int value, std::uint8_t form) {
-  const std::string digits = std::to_string(value);
-  switch (form % 8) {
-    case 0: return digits + "\n";
-    case 1: return "   " + digits + "   \n";
-    case 2: return "\n" + digits + "\n";
-    case 3: return "1*" + digits + "\n";
-    case 4: return digits + ",77\n";
-    case 5: return digits + " 99 junk\n";
-    case 6: return "\t" + digits + "\r\n";
-    default: return (value >= 0 ? "+" : "") + digits + "/\n";
-  }
-}
-
 std::size_t records_in(const std::string& bytes) {
   std::size_t count = 0;
   for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) {
@@ -53,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string input = (data[6] & 1) ? "  fuzz.dat  \n" : "fuzz.dat\n";
   const int answers[] = {dimensions, ordinations, objects, variables, option};
   for (int k = 0; k < 5; ++k) {
-    input += answer_line(answers[k], static_cast<std::uint8_t>(forms + k * data[7]));
+    input += fuzzsupport::answer_line(answers[k], static_cast<std::uint8_t>(forms + k * data[7]));
   }
 
   testsupport::FakeConsole console;

@@ -233,24 +233,28 @@ namespace {
 FreeFormatReader reader;
 
 // Room for `needed` characters in value_text: 1024 at first, then steps of
-// 8192.
-void reserve_value_text(FreeFormatReader& r, std::size_t needed) {
-  if (needed <= r.value_capacity) return;
+// 8192. False when that room cannot be had (10004).
+[[nodiscard]] bool reserve_value_text(FreeFormatReader& r, std::size_t needed) {
+  if (needed <= r.value_capacity) return true;
   std::size_t capacity = r.value_capacity != 0 ? r.value_capacity : record_initial_capacity;
   if (needed > capacity) {
     capacity = grown_capacity(capacity, needed);
-    if (capacity == 0) report_error(error_buffer_allocation);
+    if (capacity == 0) return false;
   }
   void* grown = std::realloc(r.value_text, capacity);
-  if (grown == nullptr) report_error(error_buffer_allocation);
+  if (grown == nullptr) return false;
   r.value_text = static_cast<char*>(grown);
   r.value_capacity = capacity;
+  return true;
 }
 
 // Finds the next value of a free-format statement: its characters in
-// value_text (none: a null value) and the number of items that take it in
-// repeat_count. Reads further records while it seeks the value.
-void scan_value(FreeFormatReader& r, Unit& unit, RecordBuffer& record) {
+// value_text (none: a null value), where it starts in value_start and the
+// number of items that take it in repeat_count. Takes further records from
+// `more` while it seeks the value. Returns 0, or the code of the error that
+// ends the statement: the supplier's, or 10004 when value_text cannot grow.
+[[nodiscard]] std::int32_t scan_value(FreeFormatReader& r, RecordBuffer& record,
+                                      RecordSupplier more) {
   std::int32_t repeat = 1;
   for (;;) {  // once, and again after a repeat count or a separating comma
     r.value_length = 0;
@@ -260,7 +264,8 @@ void scan_value(FreeFormatReader& r, Unit& unit, RecordBuffer& record) {
         ++record.position;
       }
       if (record.position < record.length) break;
-      read_record(unit);
+      const std::int32_t failure = more.read(more.source, record);
+      if (failure != 0) return failure;
     }
     const bool after_record_end = r.ended_at_record_end;
     r.ended_at_record_end = false;
@@ -269,6 +274,7 @@ void scan_value(FreeFormatReader& r, Unit& unit, RecordBuffer& record) {
     const std::size_t length = record.length;
     const std::size_t start = record.position;
     const char first = data[start];
+    r.value_start = start;
     if (first == '/') break;  // stays in place: this and every later item get no value
     if (first == ',') {
       ++record.position;
@@ -300,7 +306,7 @@ void scan_value(FreeFormatReader& r, Unit& unit, RecordBuffer& record) {
     }
 
     const std::size_t value_length = stop - start;
-    reserve_value_text(r, value_length);
+    if (!reserve_value_text(r, value_length)) return error_buffer_allocation;
     std::memcpy(r.value_text, data + start, value_length);
     r.value_length = value_length;
 
@@ -322,15 +328,51 @@ void scan_value(FreeFormatReader& r, Unit& unit, RecordBuffer& record) {
     break;
   }
   r.repeat_count = repeat > 1 ? repeat : 1;  // a count of 1 or less: this item only
+  return 0;
 }
 
-// The value for the next free-format item; false for a null value.
-bool next_value(FreeFormatReader& r) {
-  if (--r.repeat_count <= 0) scan_value(r, *r.unit, *r.record);
+// The statement's unit as a record supplier: read_record raises its own
+// errors, so it always delivers.
+std::int32_t read_unit_record(void* unit, RecordBuffer&) {
+  read_record(*static_cast<Unit*>(unit));
+  return 0;
+}
+
+// The value for the next free-format item of the statement in progress;
+// false for a null value.
+bool take_value(FreeFormatReader& r) {
+  const std::int32_t failure = next_value(r, *r.record, {&read_unit_record, r.unit});
+  if (failure != 0) report_error(failure);
   return r.value_length != 0;
 }
 
 }  // namespace
+
+std::int32_t next_value(FreeFormatReader& r, RecordBuffer& record, RecordSupplier more) {
+  if (--r.repeat_count > 0) return 0;
+  return scan_value(r, record, more);
+}
+
+void begin_items(FreeFormatReader& r) {
+  r.repeat_count = 0;
+  r.value_length = 0;
+  r.ended_at_record_end = false;
+}
+
+void take_text(RecordBuffer& record, char* text, std::size_t length) {
+  const std::size_t available = record.length - record.position;
+  const std::size_t taken = length < available ? length : available;
+  if (taken != 0) std::memcpy(text, record.data + record.position, taken);
+  record.position += taken;
+  if (length > taken) std::memset(text + taken, ' ', length - taken);
+}
+
+void release_value_text(FreeFormatReader& r) {
+  std::free(r.value_text);
+  r.value_text = nullptr;
+  r.value_capacity = 0;
+  r.value_length = 0;
+}
 
 FreeFormatReader& free_format_reader() { return reader; }
 
@@ -341,42 +383,31 @@ void start_read(UnitDesignation unit, ReadFormat format) {
   reader.mode = format;
   reader.unit = &u;
   reader.record = &record_buffer();
-  reader.repeat_count = 0;
-  reader.value_length = 0;
-  reader.ended_at_record_end = false;
+  begin_items(reader);
   read_record(u);  // also for a statement without items
 }
 
 void get_item(std::int32_t& item) {
-  if (!next_value(reader)) return;
+  if (!take_value(reader)) return;
   const std::optional<std::int32_t> value = parse_int32({reader.value_text, reader.value_length});
   if (!value) report_error(error_illegal_numeric_character);
   item = *value;
 }
 
 void get_item(float& item) {
-  if (!next_value(reader)) return;
+  if (!take_value(reader)) return;
   const std::optional<float> value = parse_real32({reader.value_text, reader.value_length});
   if (!value) report_error(error_illegal_numeric_character);
   item = *value;
 }
 
-void get_item(char* text, std::size_t length) {
-  RecordBuffer& record = *reader.record;
-  const std::size_t available = record.length - record.position;
-  const std::size_t taken = length < available ? length : available;
-  if (taken != 0) std::memcpy(text, record.data + record.position, taken);
-  record.position += taken;
-  if (length > taken) std::memset(text + taken, ' ', length - taken);
-}
+void get_item(char* text, std::size_t length) { take_text(*reader.record, text, length); }
 
 void finish_read() {
   RecordBuffer& record = *reader.record;
   record.length = 0;
   record.position = 0;
-  reader.value_length = 0;
-  reader.repeat_count = 0;
-  reader.ended_at_record_end = false;
+  begin_items(reader);
   end_statement();
 }
 

@@ -1,5 +1,6 @@
 #include "textio/free_format_output.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "textio/console_hooks.h"
 #include "textio/power_of_ten.h"
 #include "textio/run_time_errors.h"
+#include "textio/vector_clones.h"
 
 namespace textio {
 
@@ -71,13 +73,76 @@ std::uint64_t fixed_point(double x) {
 
 // The writer works on the eight digits as one integer d1d2...d8, which is
 // floor(x * 10^7): the same digits as make_digits takes one at a time.
-// m * 10^7 needs more than 64 bits, so m is split at bit 26.
-std::uint32_t eight_digits(double x) {
-  const std::uint64_t m = fixed_point(x);
-  const std::uint64_t high = (m >> 26) * 10000000u;
-  const std::uint64_t low = ((m & ((std::uint64_t{1} << 26) - 1)) * 10000000u) >> 26;
-  return static_cast<std::uint32_t>((high + low) >> 26);
+
+// floor(m * multiplier / 2^shift) for m < 2^57, multiplier < 2^24 and a shift
+// of 26 to 64: one wide multiply where the compiler has one, else m split at
+// bit 26 so that each product fits in 64 bits.
+std::uint64_t multiply_shift(std::uint64_t m, std::uint64_t multiplier, int shift) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using Wide = unsigned __int128;
+  return static_cast<std::uint64_t>((static_cast<Wide>(m) * multiplier) >> shift);
+#else
+  const std::uint64_t high = (m >> 26) * multiplier;
+  const std::uint64_t low = ((m & ((std::uint64_t{1} << 26) - 1)) * multiplier) >> 26;
+  return (high + low) >> (shift - 26);
+#endif
 }
+
+// What format_real32 needs to bring a value into [1, 10), for each
+// power-of-two exponent E of its widened form (-149 to 127): the power of ten
+// that scale divides or multiplies by, the decimal exponent the value then
+// has, and the smallest magnitude (as float bits) whose first scaled value
+// reaches 10, so that it is divided by 10 once more. The scaled value grows
+// with the magnitude (each is one correctly rounded operation), so that
+// magnitude is found by bisection with the very operation scale uses.
+constexpr std::int32_t lowest_binary_exponent = -149;
+constexpr std::int32_t highest_binary_exponent = 127;
+
+constexpr std::size_t scale_step_count = highest_binary_exponent - lowest_binary_exponent + 1;
+
+struct ScaleSteps {
+  double power[scale_step_count];
+  std::int32_t exponent[scale_step_count];     // the decimal exponent of a first value below 10
+  std::uint32_t tenth_from[scale_step_count];  // magnitude bits from which it reaches 10
+  std::int32_t divide[scale_step_count];       // 1: divide by the power (q > 0); 0: multiply
+  // For the lanes, the same in one word: tenth_from in the low half, then
+  // the exponent's byte (offset by 64), then all ones when dividing.
+  std::uint64_t packed[scale_step_count];
+  ScaleSteps() {
+    const double* powers = power_table().powers;
+    for (std::int32_t e = lowest_binary_exponent; e <= highest_binary_exponent; ++e) {
+      const auto n = static_cast<std::size_t>(e - lowest_binary_exponent);
+      const std::int32_t q = (e * 19728) >> 16;
+      divide[n] = q > 0;
+      power[n] = powers[q < 0 ? -q : q];
+      exponent[n] = q + 1;
+      const auto first = [this, n](std::uint32_t magnitude) {
+        const double widened = static_cast<double>(std::bit_cast<float>(magnitude));
+        return divide[n] != 0 ? widened / power[n] : widened * power[n];
+      };
+      // The magnitudes whose widened exponent is e: [lowest, lowest * 2).
+      const std::uint32_t lowest =
+          e >= -126 ? static_cast<std::uint32_t>(e + 127) << 23 : std::uint32_t{1} << (e + 149);
+      const std::uint32_t end = e >= -126 ? lowest + (std::uint32_t{1} << 23) : lowest * 2;
+      std::uint32_t low = lowest, high = end;  // the answer lies in [low, high]
+      while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (first(middle) >= 10.0) {
+          high = middle;
+        } else {
+          low = middle + 1;
+        }
+      }
+      tenth_from[n] = low == end ? 0x7F800000u : low;  // none: above every finite magnitude
+      packed[n] = tenth_from[n] | std::uint64_t{static_cast<std::uint32_t>(exponent[n] + 64)} << 32 |
+                  (q > 0 ? std::uint64_t{0xFFFFFF} << 40 : 0);
+    }
+  }
+};
+
+// Made when the program starts, so that the writer reads it without a guard;
+// it needs only power_table, which is made on its first use.
+const ScaleSteps scale_steps;
 
 constexpr std::uint32_t powers_of_ten_u32[] = {1,         10,         100,     1000,
                                                10000,     100000,     1000000, 10000000,
@@ -101,6 +166,16 @@ T opaque(T value) {
   __asm__("" : "+r"(value));
 #endif
   return value;
+}
+
+// Asks for the cache line at `address` ahead of its use, where the compiler
+// has a way to; elsewhere nothing.
+void fetch_ahead(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  static_cast<void>(address);
+#endif
 }
 
 // The eight digits of n < 10^8 as characters, d1 in the lowest byte: the two
@@ -193,30 +268,42 @@ int format_real32(float value, char* out) {
 
   // The magnitude, 1.0 standing in for zero, brought into [1, 10) exactly as
   // scale does it: one division by 10^q (q > 0) or one multiplication by
-  // 10^-q (x * 1 is x for q = 0), then the division by 10, always done and
-  // kept only when the first gave 10 or more.
+  // 10^-q (x * 1 is x for q = 0), then, when that gives 10 or more, the
+  // division by 10. Whether it does is known from the magnitude beforehand,
+  // and that division is done on the integer significand: so the digits of
+  // both cases come from the first value at once, each by one wide multiply.
   const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
   const std::uint32_t zero = opaque(static_cast<std::uint32_t>(magnitude == 0));
   const std::uint32_t nonzero_mask = zero - 1;
-  const double widened =
-      static_cast<double>(std::bit_cast<float>((magnitude & nonzero_mask) | (0x3F800000u & ~nonzero_mask)));
+  const std::uint32_t stand_in = (magnitude & nonzero_mask) | (0x3F800000u & ~nonzero_mask);
+  const double widened = static_cast<double>(std::bit_cast<float>(stand_in));
   const std::int32_t binary_exponent =
       static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(widened) >> 52) - 1023;
-  const std::int32_t q = (binary_exponent * 19728) >> 16;
-  const double* powers = power_table().powers;
+  const auto step = static_cast<std::size_t>(binary_exponent - lowest_binary_exponent);
   // A branch: values below 10 (all pair weights) always take the same way,
   // and a division done for every value costs more than the branch.
-  const double first = q > 0 ? widened / powers[q] : widened * powers[q < 0 ? -q : 0];
-  const double tenth = first / 10.0;
-  const bool above = first >= 10.0;
+  const double power = scale_steps.power[step];
+  const double first = scale_steps.divide[step] != 0 ? widened / power : widened * power;
+  const bool above = stand_in >= scale_steps.tenth_from[step];
+
+  // first lies in [1, 20): its significand F, first = F * 2^(s - 52), s in
+  // 0..4. Below 10, D = floor(first * 10^7). From 10 on, first / 10 rounded
+  // to nearest is X * 2^-52 with X = round(F * 2^(s-1) / 5), a quotient by 5
+  // that never ties; D = floor(X * 10^7 / 2^52).
+  const std::uint64_t first_bits = std::bit_cast<std::uint64_t>(first);
+  const std::uint64_t significand = (first_bits & fraction_mask) | (std::uint64_t{1} << 52);
+  const int s = static_cast<int>(first_bits >> 52) - 1023;
+  const std::uint64_t below_ten = multiply_shift(significand, 10000000u, 52 - s);
+  const std::uint64_t fifth = ((significand << ((s - 1) & 3)) + 2) / 5;
+  const std::uint64_t from_ten = multiply_shift(fifth, 10000000u, 52);
   const std::uint64_t above_mask = 0 - static_cast<std::uint64_t>(above);
-  const double x = std::bit_cast<double>((std::bit_cast<std::uint64_t>(tenth) & above_mask) |
-                                         (std::bit_cast<std::uint64_t>(first) & ~above_mask));
+  const auto cut = static_cast<std::uint32_t>((from_ten & above_mask) | (below_ten & ~above_mask));
 
   // D, the eight digits cut, and its exponent; zero is 00000000 with e = 0.
-  const std::uint32_t digits = eight_digits(x) & nonzero_mask;
+  const std::uint32_t digits = cut & nonzero_mask;
   const std::int32_t e = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(q + 1 + static_cast<std::int32_t>(above)) & nonzero_mask);
+      static_cast<std::uint32_t>(scale_steps.exponent[step] + static_cast<std::int32_t>(above)) &
+      nonzero_mask);
 
   // The first rounding, seven places after the point and at most seven
   // significant digits (at 8 + e), decides the form; only its exponent r is
@@ -254,6 +341,184 @@ int format_real32(float value, char* out) {
   }
 
   return 14 + ((3 + k + f - 14) & fixed);
+}
+
+// ---------------------------------------------------------------------------
+// Reals in lanes: format_real32's steps, written for real_lanes values side
+// by side with selections in place of its branches, so that they run in
+// vector lanes. Every lane goes through the same IEEE operations as
+// format_real32 (the division by 10 done as a double division here, on the
+// integer significand there: the same quotient, as the exhaustive check
+// shows) and the same exact integer steps, so it gives the same characters.
+
+namespace {
+
+// A lane's item as words: the sign lead (two characters), the digits with
+// the point or the word INF or NaN (eight), the exponent part (four), and
+// the item's length.
+struct RealLanes {
+  std::uint32_t lead[real_lanes];
+  std::uint64_t chars[real_lanes];
+  std::uint32_t exponent[real_lanes];
+  std::int32_t length[real_lanes];
+};
+
+// Eight lanes of each kind the steps use (__builtin_bit_cast reinterprets
+// one kind as another). A comparison gives a lane all ones when true and
+// zero when false; every selection below is made with such masks.
+using U32s = std::uint32_t __attribute__((vector_size(4 * real_lanes)));
+using I32s = std::int32_t __attribute__((vector_size(4 * real_lanes)));
+using F32s = float __attribute__((vector_size(4 * real_lanes)));
+using U64s = std::uint64_t __attribute__((vector_size(8 * real_lanes)));
+using I64s = std::int64_t __attribute__((vector_size(8 * real_lanes)));
+using F64s = double __attribute__((vector_size(8 * real_lanes)));
+
+BIPLOT_VECTOR_CLONES
+void real_lanes_of(const float* values, std::size_t stride, RealLanes& out) {
+  const ScaleSteps& t = scale_steps;
+  // The values gathered straight into the lanes.
+  static_assert(real_lanes == 8);
+  const auto bits_of = [values, stride](std::size_t l) {
+    return std::bit_cast<std::uint32_t>(values[l * stride]);
+  };
+  const U32s bits = {bits_of(0), bits_of(1), bits_of(2), bits_of(3),
+                     bits_of(4), bits_of(5), bits_of(6), bits_of(7)};
+  const U32s magnitude = bits & 0x7FFFFFFFu;
+  const I32s special = (bits & 0x7F800000u) == 0x7F800000u;
+  const auto usable = __builtin_bit_cast(U32s, special) == 0u && magnitude != 0u;
+  const auto keep = __builtin_bit_cast(U32s, usable);
+
+  // The scaling: 1.0 stands in for zero, infinities and NaNs.
+  const U32s stand_in = (magnitude & keep) | (0x3F800000u & ~keep);
+  const F64s widened = __builtin_convertvector(__builtin_bit_cast(F32s, stand_in), F64s);
+  const auto widened_bits = __builtin_bit_cast(U64s, widened);
+  const I64s step = __builtin_bit_cast(I64s, widened_bits >> 52) - (1023 + lowest_binary_exponent);
+  F64s power;
+  U64s packed;
+  for (std::size_t l = 0; l < real_lanes; ++l) {
+    const auto n = static_cast<std::size_t>(step[l]);
+    power[l] = t.power[n];
+    packed[l] = t.packed[n];
+  }
+  const U64s divide = __builtin_bit_cast(U64s, __builtin_bit_cast(I64s, packed) >> 63);
+  const auto tenth_from = __builtin_bit_cast(I32s, __builtin_convertvector(packed, U32s));
+  const I32s exponent = __builtin_bit_cast(
+      I32s, __builtin_convertvector((packed >> 32) & 0xFFu, U32s) - 64u);
+  // The division by the power only when some lane needs it (values of 10
+  // and more): a run of pair weights never does.
+  const F64s product = widened * power;
+  U64s first = __builtin_bit_cast(U64s, product);
+  bool any_divide = false;
+  for (std::size_t l = 0; l < real_lanes; ++l) any_divide = any_divide || divide[l] != 0;
+  if (any_divide) {
+    const F64s quotient = widened / power;
+    first = (__builtin_bit_cast(U64s, quotient) & divide) | (first & ~divide);
+  }
+  // Magnitudes and thresholds lie below 2^31: compared as signed 32-bit lanes.
+  const I32s above32 = __builtin_bit_cast(I32s, stand_in) >= tenth_from;
+  const auto above = __builtin_bit_cast(U64s, __builtin_convertvector(above32, I64s));
+  const F64s tenth = __builtin_bit_cast(F64s, first) / 10.0;
+  const U64s x = (__builtin_bit_cast(U64s, tenth) & above) | (first & ~above);
+
+  // D = floor(x * 10^7) from x * 2^52, split at bit 26 so that each product
+  // fits in 64 bits.
+  const U64s shift = ((x >> 52) & 0x7FFu) - 1023u;  // 0 to 3
+  const U64s m = ((x & fraction_mask) | (std::uint64_t{1} << 52)) << shift;
+  const U64s high = (m >> 26) * 10000000u;
+  const U64s low = ((m & ((std::uint64_t{1} << 26) - 1)) * 10000000u) >> 26;
+  const U32s digits = __builtin_convertvector((high + low) >> 26, U32s) & keep;
+  const I32s e = (exponent - above32) & __builtin_bit_cast(I32s, keep);
+
+  // The two roundings, as in format_real32.
+  const I32s below_eight = e & (e >> 31);
+  const I32s first_position = (8 + below_eight) & ~((8 + below_eight) >> 31);
+  U32s first_half;
+  for (std::size_t l = 0; l < real_lanes; ++l) first_half[l] = half_at[first_position[l]];
+  const I32s first_carry = 0 - __builtin_bit_cast(I32s, digits + first_half >= carry_limit);
+  const I32s r = e + first_carry;
+  const I32s fixed = __builtin_bit_cast(U32s, r) <= 6u;
+  // At 8, 7 or 6: 5, 50 or 500.
+  const auto at_seven = __builtin_bit_cast(U32s, fixed & (first_carry - 1));
+  const auto at_six = __builtin_bit_cast(U32s, fixed & -first_carry);
+  const U32s second_half = 5u + (45u & at_seven) + (495u & at_six);
+  const U32s sum = digits + second_half;
+  const I32s carried = sum >= carry_limit;
+  const U32s rounded = (sum & ~__builtin_bit_cast(U32s, carried)) |
+                       ((carry_limit / 10) & __builtin_bit_cast(U32s, carried));
+  const I32s k = e - carried;
+
+  // The characters: four digits in each half, the first in the lowest byte
+  // (hundreds, then tens, split in both halves of each word at once).
+  // rounded / 10^4, exact below 2^32: the product with ceil(2^45 / 10^4).
+  const U32s upper =
+      __builtin_convertvector((__builtin_convertvector(rounded, U64s) * 0xD1B71759u) >> 45, U32s);
+  const U32s lower = rounded - upper * 10000u;
+  U64s chars = {};
+  {
+    const U32s halves[2] = {upper, lower};
+    for (int h = 0; h < 2; ++h) {
+      const U32s y = halves[h];
+      const U32s hundreds = (y * 5243u) >> 19;
+      const U32s pairs = hundreds | ((y - hundreds * 100u) << 16);
+      const U32s tens = ((pairs * 103u) >> 10) & 0x000F000Fu;
+      const U32s four = (tens | ((pairs - tens * 10u) << 8)) | 0x30303030u;
+      chars |= __builtin_convertvector(four, U64s) << (32 * h);
+    }
+  }
+  const I32s integer_digits = 1 + ((k - 1) & fixed);
+  const U64s point_shift = __builtin_convertvector(8 * integer_digits, U64s);
+  const U64s below_point = ((U64s{} + 1u) << point_shift) - 1u;
+  const U64s placed =
+      (chars & below_point) | ((U64s{} + '.') << point_shift) | ((chars & ~below_point) << 8);
+  const auto infinite = __builtin_bit_cast(U64s, __builtin_convertvector((bits & 0x007FFFFFu) == 0u, I64s));
+  const U64s word = (0x464E49u & infinite) | (0x4E614Eu & ~infinite);  // INF, NaN
+  const auto special64 = __builtin_bit_cast(U64s, __builtin_convertvector(special, I64s));
+
+  // "E", the exponent's sign, two digits; k - 1 lies in -45..39.
+  const I32s x10 = k - 1;
+  const I32s negative = x10 >> 31;
+  const I32s size = (x10 ^ negative) - negative;
+  const I32s size_tens = (size * 205) >> 11;
+  const I32s exponent_chars_of = 'E' | ((('-' & negative) | ('+' & ~negative)) << 8) |
+                                 (('0' + size_tens) << 16) | (('0' + size - size_tens * 10) << 24);
+
+  const I32s sign = __builtin_bit_cast(I32s, bits) >> 31;
+  const U32s lead = 0x2020u | (0x0D00u & __builtin_bit_cast(U32s, sign));  // ' ' then ' ' or '-'
+  const U64s shown = (word & special64) | (placed & ~special64);
+  const I32s length = (5 & special) | (~special & ((fixed & (3 + k + 6 - r)) | (~fixed & 14)));
+  std::memcpy(out.lead, &lead, sizeof out.lead);
+  std::memcpy(out.chars, &shown, sizeof out.chars);
+  std::memcpy(out.exponent, &exponent_chars_of, sizeof out.exponent);
+  std::memcpy(out.length, &length, sizeof out.length);
+}
+
+// Stores lane l's item at `at`; returns its length.
+inline int store_lane(const RealLanes& lanes, std::size_t l, char* at) {
+  std::memcpy(at, &lanes.lead[l], 2);
+  std::memcpy(at + 2, &lanes.chars[l], 8);
+  std::memcpy(at + 10, &lanes.exponent[l], 4);
+  return lanes.length[l];
+}
+
+// The lanes' words are laid out for a little-endian machine; elsewhere the
+// items are formatted one by one.
+constexpr bool lanes_in_use = std::endian::native == std::endian::little;
+
+}  // namespace
+
+void format_real32_lanes(const float* values, std::size_t count, std::size_t stride, char* out,
+                         int* lengths) {
+  if (!lanes_in_use) {
+    for (std::size_t n = 0; n < count; ++n) {
+      lengths[n] = format_real32(values[n * stride], out + n * item_buffer_size);
+    }
+    return;
+  }
+  float padded[real_lanes] = {};
+  for (std::size_t n = 0; n < count; ++n) padded[n] = values[n * stride];
+  RealLanes lanes;
+  real_lanes_of(padded, 1, lanes);
+  for (std::size_t n = 0; n < count; ++n) lengths[n] = store_lane(lanes, n, out + n * item_buffer_size);
 }
 
 int format_int32(std::int32_t value, char* out) {
@@ -315,13 +580,13 @@ void end_record(Unit& unit) {
 // Places a number, formatted straight into the record. A number that takes
 // the record past the limit moves, sign lead and all, to a new record of its
 // own after one blank.
-template <typename Value>
-void place_number(Value value, int (*format)(Value, char*)) {
+template <typename Format>
+void place_item(Format format) {
   Unit& unit = *writer.unit;
   RecordBuffer& record = *writer.record;
   const std::size_t start = record.length;
   if (start + item_buffer_size > record.capacity) reserve_record(start + item_buffer_size);
-  const auto size = static_cast<std::size_t>(format(value, record.data + start));
+  const auto size = static_cast<std::size_t>(format(record.data + start));
   record.length = start + size;
 
   const std::size_t limit = writer.limit;
@@ -339,6 +604,39 @@ void place_number(Value value, int (*format)(Value, char*)) {
     write_record_part(unit);
   }
   writer.after_text = false;
+}
+
+// Places lanes 0 to count - 1 as place_item places each, with the record's
+// length and room held at hand between the items: an item that reaches the
+// limit, the record's capacity or a part's length takes place_item's way.
+void place_lanes(const RealLanes& lanes, std::size_t count) {
+  RecordBuffer& record = *writer.record;
+  const bool in_parts = !writer.unit->is_console;
+  std::size_t l = 0;
+  while (l < count) {
+    char* const data = record.data;
+    std::size_t length = record.length;
+    // Every item at hand ends within the limit and below a part's length.
+    const std::size_t limit_room = writer.limit - writer.moved;
+    const std::size_t part_room = in_parts ? part_length - 1 : ~std::size_t{0};
+    const std::size_t room = std::min(limit_room, part_room);
+    for (; l < count && length + item_buffer_size <= record.capacity; ++l) {
+      const auto size = static_cast<std::size_t>(store_lane(lanes, l, data + length));
+      if (length + size > room) break;
+      length += size;
+    }
+    record.length = length;
+    if (l < count) {
+      place_item([&lanes, l](char* at) { return store_lane(lanes, l, at); });
+      ++l;
+    }
+  }
+  writer.after_text = false;
+}
+
+template <typename Value>
+void place_number(Value value, int (*format)(Value, char*)) {
+  place_item([value, format](char* at) { return format(value, at); });
 }
 
 }  // namespace
@@ -398,9 +696,30 @@ void put_items(const float* values, std::size_t count, std::size_t stride) {
   // A run across a matrix touches a new cache line at every value: the
   // values ahead are fetched while those at hand are written.
   constexpr std::size_t ahead = 32;
-  for (std::size_t n = 0; n < count; ++n, values += stride) {
-    if (n + ahead < count) __builtin_prefetch(values + ahead * stride);
-    place_number(*values, &format_real32);
+  if (!lanes_in_use) {
+    for (std::size_t n = 0; n < count; ++n, values += stride) {
+      if (n + ahead < count) fetch_ahead(values + ahead * stride);
+      place_number(*values, &format_real32);
+    }
+    return;
+  }
+  // real_lanes values at a time go through the lanes, then into the record
+  // one by one; the last few of a run are taken from a copy padded with
+  // zeros, which are never placed.
+  RealLanes lanes;
+  for (std::size_t n = 0; n < count; n += real_lanes, values += real_lanes * stride) {
+    const std::size_t here = count - n < real_lanes ? count - n : real_lanes;
+    for (std::size_t l = 0; l < here; ++l) {
+      if (n + l + ahead < count) fetch_ahead(values + (l + ahead) * stride);
+    }
+    if (here == real_lanes) {
+      real_lanes_of(values, stride, lanes);
+    } else {
+      float padded[real_lanes] = {};
+      for (std::size_t l = 0; l < here; ++l) padded[l] = values[l * stride];
+      real_lanes_of(padded, 1, lanes);
+    }
+    place_lanes(lanes, here);
   }
 }
 

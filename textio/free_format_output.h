@@ -28,6 +28,12 @@ inline constexpr int item_buffer_size = 16;
 // It may use all item_buffer_size bytes of `out`: those past the count are
 // scratch.
 int format_real32(float value, char* out);
+// Up to real_lanes real items at once, in vector lanes where the machine has
+// them: the characters format_real32 gives for values[n * stride], at
+// out + n * item_buffer_size, their count in lengths[n], for n < count.
+inline constexpr std::size_t real_lanes = 8;
+void format_real32_lanes(const float* values, std::size_t count, std::size_t stride, char* out,
+                         int* lengths);
 // The characters of an integer item, sign lead included; returns their count.
 int format_int32(std::int32_t value, char* out);
 

@@ -32,6 +32,7 @@ void set_floating_point_environment() {
 void run_program(void (*run)()) {
   set_floating_point_environment();
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   register_console_hooks(standard_stream_hooks());
   run();
   end_process(0);

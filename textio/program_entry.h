@@ -9,9 +9,10 @@ namespace textio {
 // (no flush-to-zero, no denormals-are-zero).
 void set_floating_point_environment();
 
-// Sets the floating-point environment, ignores SIGPIPE (a closed output is a
-// write failure that gets its report), registers the standard-stream console
-// hooks and calls `run`, which must end the process.
+// Sets the floating-point environment, ignores SIGPIPE and SIGXFSZ (a closed
+// output and a file-size limit are write failures that get their report),
+// registers the standard-stream console hooks and calls `run`, which must end
+// the process.
 [[noreturn]] void run_program(void (*run)());
 
 // Ends the process with `status` (-1 is reported as 255). Tests may install

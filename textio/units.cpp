@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if !defined(F_OFD_SETLKW)
+#include <sys/file.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -85,7 +88,6 @@ Unit* create_console_unit(std::int32_t number, Stream stream, Direction directio
   unit->capacity = console_block_size;
   unit->is_console = true;
   unit->flush_each_record = true;
-  unit->pad = true;
   unit->record_length_limit = default_record_length_limit;
   unit->tab_size = tab_size_from(std::getenv("TABSIZE"));
   append_unit(unit);
@@ -107,6 +109,46 @@ Unit& console_unit_for(std::int32_t number) {
 
 // The error of the last failed call, never 0.
 std::int32_t last_system_error() { return errno != 0 ? errno : EIO; }
+
+constexpr int standard_error_descriptor = 2;
+
+// `fd` moved to the lowest free descriptor above the standard streams, so
+// that a record meant for a closed standard stream can never reach a file;
+// -1 with errno when it cannot be moved. The old descriptor is closed.
+int moved_above_standard_streams(int fd) {
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, standard_error_descriptor + 1);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
+// Waits for an exclusive lock on the whole file, held by the open file
+// itself until it is closed; 0, or -1 with errno.
+int wait_for_exclusive_lock(int fd) {
+#if defined(F_OFD_SETLKW)
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  whole.l_start = 0;
+  whole.l_len = 0;  // up to any length the file may reach
+  return ::fcntl(fd, F_OFD_SETLKW, &whole);
+#else
+  return ::flock(fd, LOCK_EX);
+#endif
+}
+
+// Locks a file the unit writes, so that runs in one folder write it one
+// after the other; false with errno when the lock is refused. Where the file
+// system offers no locks (EINVAL: a kernel without open-file locks), the run
+// goes on without one.
+bool lock_for_writing(int fd) {
+  while (wait_for_exclusive_lock(fd) != 0) {
+    if (errno == EINTR) continue;
+    return errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
+  }
+  return true;
+}
 
 // Writes `length` bytes at the file position; false with errno on failure.
 bool write_block(int fd, const char* bytes, std::size_t length) {
@@ -146,21 +188,85 @@ bool refill(Unit& unit) {
     const ssize_t n = read_block(unit.fd, unit.buffer, static_cast<std::size_t>(unit.capacity));
     if (n < 0) {
       // A refused read delivers nothing; it is reported as the system said.
-      unit.last_error = last_system_error();
+      const std::int32_t failure = last_system_error();
       unit.fill = 0;
       unit.position = 0;
-      report_error(unit.last_error);
+      report_error(failure);
     }
     obtained = static_cast<std::int32_t>(n);
   }
   unit.fill = obtained;
   unit.position = 0;
-  unit.read_filled = true;
   if (obtained > 0) ++unit.block_index;
   return obtained > 0;
 }
 
 bool is_special_record_byte(char c) { return c == '\n' || c == '\r' || c == '\t'; }
+
+// Cuts the file where the unit's next block goes, when it is longer: an
+// older file keeps no bytes past the new ones. 0, or the error of the cut.
+std::int32_t cut_at_block(const Unit& unit) {
+  const std::uint64_t start =
+      static_cast<std::uint64_t>(unit.block_index) * static_cast<std::uint64_t>(unit.capacity);
+  struct stat info {};
+  if (::fstat(unit.fd, &info) != 0) return last_system_error();
+  if (static_cast<std::uint64_t>(info.st_size) > start &&
+      ::ftruncate(unit.fd, static_cast<off_t>(start)) != 0) {
+    return last_system_error();
+  }
+  return 0;
+}
+
+// Writes one block, `fill` bytes from `bytes`, to the unit's file or console,
+// and settles the unit as every flush does; the block is dropped whatever
+// happened. The first block replaces an older file: the file is cut before
+// the block is written, so that after any failure it holds either its old
+// bytes untouched (the cut failed) or the start of the new ones.
+void write_unit_block(Unit& unit, const char* bytes, std::int32_t fill) {
+  errno = 0;
+  std::int32_t failure = 0;
+  if (unit.truncate_pending) {
+    unit.truncate_pending = false;
+    failure = cut_at_block(unit);
+  }
+  if (failure == 0) {
+    const bool written =
+        unit.is_console
+            ? console_hooks().write_text(bytes, static_cast<std::size_t>(fill), unit.stream) != 0
+            : write_block(unit.fd, bytes, static_cast<std::size_t>(fill));
+    if (!written) failure = last_system_error();
+  }
+  unit.fill = 0;
+  unit.position = 0;
+  unit.dirty = false;
+  ++unit.block_index;
+  if (failure != 0) report_error(failure);
+}
+
+// Moves bytes of a record into the unit's block buffer, flushing it whenever
+// it is full and bytes remain. A whole block of a long record goes to the
+// file straight from the record: the same bytes in the same block, without
+// the copy.
+void move_into_unit(Unit& unit, const char* bytes, std::size_t remaining) {
+  while (remaining > 0) {
+    if (unit.position == unit.capacity) flush_unit(unit);
+    if (unit.position == 0 && !unit.is_console &&
+        remaining >= static_cast<std::size_t>(unit.capacity)) {
+      write_unit_block(unit, bytes, unit.capacity);
+      bytes += unit.capacity;
+      remaining -= static_cast<std::size_t>(unit.capacity);
+      continue;
+    }
+    const std::size_t room = static_cast<std::size_t>(unit.capacity - unit.position);
+    const std::size_t n = remaining < room ? remaining : room;
+    std::memcpy(unit.buffer + unit.position, bytes, n);
+    unit.position += static_cast<std::int32_t>(n);
+    if (unit.position > unit.fill) unit.fill = unit.position;
+    unit.dirty = true;
+    bytes += n;
+    remaining -= n;
+  }
+}
 
 }  // namespace
 
@@ -231,7 +337,7 @@ Unit* lookup_unit(std::int32_t number) {
   return nullptr;
 }
 
-void open_unit(std::int32_t number, const char* name, std::size_t length) {
+void open_unit(std::int32_t number, const char* name, std::size_t length, Direction use) {
   console_hooks().poll_events();
   begin_statement(StatementKind::open, unit_number(number));
   record_buffer();
@@ -257,23 +363,30 @@ void open_unit(std::int32_t number, const char* name, std::size_t length) {
   unit->number = number;
   unit->name = stored;
   unit->direction = Direction::read_write;
-  unit->pad = true;
   append_unit(unit);
 
-  // A file that cannot be opened for reading counts as new. It is created if
-  // missing, but never emptied: an existing file keeps its bytes until the
-  // first flush.
-  const int probe = ::open(stored, O_RDONLY | O_CLOEXEC);
-  const bool exists = probe >= 0;
-  if (exists) ::close(probe);
+  // A name that cannot be looked up counts as new. It is created if missing,
+  // but never emptied: an existing file keeps its bytes until the first
+  // flush. The test opens nothing, so that a FIFO is opened once, and only
+  // in the direction its unit is used.
+  struct stat named {};
+  const bool exists = ::stat(stored, &named) == 0;
+  int flags = O_RDWR | O_CLOEXEC;
+  if (!exists) flags |= O_CREAT;
+  if (exists && S_ISFIFO(named.st_mode)) {
+    unit->direction = use;
+    flags = O_CLOEXEC | (use == Direction::read    ? O_RDONLY
+                         : use == Direction::write ? O_WRONLY
+                                                   : O_RDWR);
+  }
 
   unit->record_length_limit = default_record_length_limit;
   unit->capacity = file_block_size;
-  const int flags = exists ? (O_RDWR | O_CLOEXEC) : (O_RDWR | O_CREAT | O_CLOEXEC);
   int fd;
   do {
     fd = ::open(stored, flags, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 && fd <= standard_error_descriptor) fd = moved_above_standard_streams(fd);
   unit->tab_size = tab_size_from(std::getenv("TABSIZE"));
 
   std::int32_t failure = 0;
@@ -284,6 +397,8 @@ void open_unit(std::int32_t number, const char* name, std::size_t length) {
     failure = last_system_error();
   } else if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= four_gib) {
     failure = EFBIG;
+  } else if (S_ISREG(info.st_mode) && use != Direction::read && !lock_for_writing(fd)) {
+    failure = last_system_error();
   }
   if (failure != 0) {
     if (fd >= 0) ::close(fd);
@@ -291,7 +406,9 @@ void open_unit(std::int32_t number, const char* name, std::size_t length) {
     report_error(failure);
   }
   unit->fd = fd;
-  if (S_ISCHR(info.st_mode)) {
+  // A character device or a FIFO has no size to test and nothing to cut; it
+  // takes every record as it is written.
+  if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
     unit->flush_each_record = true;
   } else {
     unit->truncate_pending = true;
@@ -367,12 +484,10 @@ Unit& find_unit(UnitDesignation designation, Direction wanted) {
 
 void read_record(Unit& unit) {
   RecordBuffer& record = record_buffer();
-  ++unit.record_count;
   record.length = 0;
   record.position = 0;
   for (;;) {
     if (unit.position == unit.fill && !refill(unit)) {
-      unit.at_end_of_file = true;
       report_error(error_read_past_end);
     }
     // Copy the run of ordinary bytes up to the next line feed, CR or tab.
@@ -402,76 +517,6 @@ void read_record(Unit& unit) {
   }
 }
 
-namespace {
-
-// Writes one block, `fill` bytes from `bytes`, to the unit's file or console,
-// and settles the unit as every flush does: the first successful write cuts
-// an older, longer file; the block is dropped whatever happened.
-void write_unit_block(Unit& unit, const char* bytes, std::int32_t fill) {
-  bool written;
-  std::int32_t failure = 0;
-  errno = 0;
-  if (unit.is_console) {
-    written = console_hooks().write_text(bytes, static_cast<std::size_t>(fill), unit.stream) != 0;
-  } else {
-    written = write_block(unit.fd, bytes, static_cast<std::size_t>(fill));
-  }
-  if (!written) failure = last_system_error();
-  if (written && unit.truncate_pending) {
-    unit.truncate_pending = false;
-    const std::uint64_t end = static_cast<std::uint64_t>(unit.block_index) *
-                                  static_cast<std::uint64_t>(unit.capacity) +
-                              static_cast<std::uint64_t>(fill);
-    struct stat info {};
-    if (::fstat(unit.fd, &info) != 0) {
-      failure = last_system_error();
-    } else if (static_cast<std::uint64_t>(info.st_size) > end &&
-               ::ftruncate(unit.fd, static_cast<off_t>(end)) != 0) {
-      failure = last_system_error();
-    }
-  }
-  unit.fill = 0;
-  unit.position = 0;
-  unit.dirty = false;
-  unit.read_filled = false;
-  ++unit.block_index;
-  if (failure != 0) {
-    unit.last_error = failure;
-    report_error(failure);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// Moves bytes of a record into the unit's block buffer, flushing it whenever
-// it is full and bytes remain. A whole block of a long record goes to the
-// file straight from the record: the same bytes in the same block, without
-// the copy.
-void move_into_unit(Unit& unit, const char* bytes, std::size_t remaining) {
-  while (remaining > 0) {
-    if (unit.position == unit.capacity) flush_unit(unit);
-    if (unit.position == 0 && !unit.is_console &&
-        remaining >= static_cast<std::size_t>(unit.capacity)) {
-      write_unit_block(unit, bytes, unit.capacity);
-      bytes += unit.capacity;
-      remaining -= static_cast<std::size_t>(unit.capacity);
-      continue;
-    }
-    const std::size_t room = static_cast<std::size_t>(unit.capacity - unit.position);
-    const std::size_t n = remaining < room ? remaining : room;
-    std::memcpy(unit.buffer + unit.position, bytes, n);
-    unit.position += static_cast<std::int32_t>(n);
-    if (unit.position > unit.fill) unit.fill = unit.position;
-    unit.dirty = true;
-    bytes += n;
-    remaining -= n;
-  }
-}
-
-}  // namespace
-
 void write_record(Unit& unit) {
   RecordBuffer& record = record_buffer();
   if (record.length > static_cast<std::size_t>(unit.record_length_limit)) {
@@ -480,7 +525,6 @@ void write_record(Unit& unit) {
   reserve_record(record.length + 2);
   record.data[record.length] = '\r';
   record.data[record.length + 1] = '\n';
-  ++unit.record_count;
   move_into_unit(unit, record.data, record.length + 2);
   if (unit.flush_each_record) flush_unit(unit);
   record.length = 0;

@@ -54,17 +54,15 @@ struct Unit {
   std::int32_t fill = 0;
   std::int32_t position = 0;
   std::int32_t block_index = 0;
-  std::int32_t record_count = 0;
   std::int32_t record_length_limit = default_record_length_limit;
   std::int32_t tab_size = default_tab_size;
-  std::int32_t last_error = 0;
   bool is_console = false;
   bool flush_each_record = false;
   bool truncate_pending = false;
   bool dirty = false;
-  bool read_filled = false;
-  bool at_end_of_file = false;
-  bool pad = true;
+  // No record count, last error, read-filled, end-of-file or pad state is
+  // kept: nothing reads them, since every unit pads and a failure or the end
+  // of the input ends the run at once.
   Unit* next = nullptr;
 };
 
@@ -106,8 +104,18 @@ void reserve_record(std::size_t needed);
 // lies in 1..2147483647.
 [[nodiscard]] std::int32_t tab_size_from(const char* value);
 
-// Connects `number` to the file named by `name` (blanks around it dropped).
-void open_unit(std::int32_t number, const char* name, std::size_t length);
+// Connects `number` to the file named by `name` (blanks around it dropped),
+// creating it empty when it does not exist. `use` is how the caller will use
+// the unit. A regular file or a device is opened for reading and writing
+// whatever `use` says; a FIFO (or a pipe named by /dev/fd/N) only in the
+// direction of `use`, so that its reader sees the end of the data and its
+// writer waits for its reader. A regular file that the unit may write is
+// locked exclusively for as long as the unit is connected: a second run
+// waits here until the first has closed it (a file system without locks
+// lets the run go on without one). The file's descriptor is never one of
+// the standard streams 0 to 2.
+void open_unit(std::int32_t number, const char* name, std::size_t length,
+               Direction use = Direction::read_write);
 // Flushes and closes a connected unit, keeping its file; an unconnected
 // number is left alone.
 void close_unit(std::int32_t number);
@@ -132,8 +140,10 @@ void write_record(Unit& unit);
 void write_record_part(Unit& unit);
 // Writes the block buffer's valid bytes to the file or to the console.
 void flush_unit(Unit& unit);
-// Flushes and closes every file unit (close failures ignored), releases
-// every unit and the RecordBuffer. Used at the end of every run.
+// Flushes and closes every file unit, releases every unit and the
+// RecordBuffer. Used at the end of every run. A failed close is ignored; a
+// failed flush reports through report_error, whose own close_all_units closes
+// the remaining units without writing the failed block again.
 void close_all_units();
 
 // Looks a number up among the connected units (nullptr when not connected).

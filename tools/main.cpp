@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
 
   tools::VerbRun run;
   tools::add_check_verb(app, run);
+  tools::add_permute_verb(app, run);
 
   try {
     app.parse(argc, argv);

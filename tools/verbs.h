@@ -15,5 +15,6 @@ namespace tools {
 using VerbRun = std::function<int()>;
 
 void add_check_verb(CLI::App& app, VerbRun& run);
+void add_permute_verb(CLI::App& app, VerbRun& run);
 
 }  // namespace tools

@@ -96,7 +96,7 @@ TEST(DistanceReport, TheLowerTriangleIsACopy) {
 namespace {
 
 // The sums are gathered in float operations; each must give the bits of the
-// double operation rounded to 32 bits, for every kind of value.
+// double operation rounded to 32 bits, for every kind of value, in every lane.
 TEST(DistanceReport, FloatStepsGiveTheBitsOfDoubleSteps) {
   std::uint32_t state = 12345;
   auto random_float = [&state] {
@@ -112,21 +112,25 @@ TEST(DistanceReport, FloatStepsGiveTheBitsOfDoubleSteps) {
     }
     return std::bit_cast<float>(bits);
   };
-  float column[2];
-  float sums[4];
-  const analysis::DistanceMatrix d{sums, 2};
-  for (int n = 0; n < 1000000; ++n) {
-    column[0] = random_float();
-    column[1] = random_float();
-    const float before = random_float();
-    sums[1] = before;  // d(2, 1)
-    analysis::add_to_distance_sums(column, d);
-    const float difference =
-        static_cast<float>(static_cast<double>(column[0]) - static_cast<double>(column[1]));
-    const float expected = static_cast<float>(
-        static_cast<double>(analysis::square_real(difference)) + static_cast<double>(before));
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(sums[1]), std::bit_cast<std::uint32_t>(expected))
-        << column[0] << " " << column[1] << " " << before;
+  constexpr std::size_t lanes = analysis::distance_lanes;
+  float others[lanes];
+  float sums[lanes];
+  float before[lanes];
+  for (int n = 0; n < 200000; ++n) {
+    const float own = random_float();
+    for (std::size_t l = 0; l < lanes; ++l) {
+      others[l] = random_float();
+      before[l] = sums[l] = random_float();
+    }
+    analysis::add_squared_differences(own, others, sums);
+    for (std::size_t l = 0; l < lanes; ++l) {
+      const float difference =
+          static_cast<float>(static_cast<double>(own) - static_cast<double>(others[l]));
+      const float expected = static_cast<float>(
+          static_cast<double>(analysis::square_real(difference)) + static_cast<double>(before[l]));
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(sums[l]), std::bit_cast<std::uint32_t>(expected))
+          << own << " " << others[l] << " " << before[l];
+    }
   }
 }
 

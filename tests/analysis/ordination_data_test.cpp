@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 TEST(OrdinationData, DerivedCountsWrapIn32Bits) {
@@ -71,6 +74,46 @@ TEST(OrdinationData, FirstIndexVariesFastest) {
   const analysis::PairWeightMatrix w{weights, 2, 5};
   w(2, 3) = 7;
   EXPECT_EQ(weights[5], 7);
+}
+
+
+// Every element of an array of `count`, read and then overwritten.
+bool zero_filled_then_dirtied(float* data, std::int64_t count) {
+  bool zero = true;
+  for (std::int64_t n = 0; n < count; ++n) {
+    zero = zero && data[n] == 0.0f;
+    data[n] = 1.5f;
+  }
+  return zero;
+}
+
+// Arrays small and large (the weights of the last shape take 4 MiB and a
+// bit more, past whole huge pages), several sets alive at once, more sets
+// than are ever mapped together, each made, dirtied and given back: every
+// array comes zero-filled, including storage given back before.
+TEST(OrdinationData, ArraysComeZeroFilledAndGoBack) {
+  const analysis::RunParameters shapes[] = {
+      {2, 2, 2, 2, 0}, {5, 20, 100, 50, 0}, {3, 7, 1000, 151, 1}, {1, 1, 0, 3, 0}};
+  for (int round = 0; round < 3; ++round) {
+    std::vector<analysis::Arrays> alive;
+    for (int copy = 0; copy < 10; ++copy) {
+      for (const analysis::RunParameters& p : shapes) {
+        const analysis::DerivedCounts c = analysis::derive_counts(p);
+        const analysis::ArraySizes sizes = analysis::array_sizes(p, c);
+        analysis::Arrays a = analysis::allocate_arrays(p, c);
+        EXPECT_TRUE(zero_filled_then_dirtied(a.coordinates.data, sizes.coordinates));
+        EXPECT_TRUE(zero_filled_then_dirtied(a.pair_weights.data, sizes.pair_weights));
+        EXPECT_TRUE(zero_filled_then_dirtied(a.squared_lengths.data, sizes.squared_lengths));
+        EXPECT_TRUE(zero_filled_then_dirtied(a.distances.data, sizes.distances));
+        EXPECT_EQ(a.pair_weights.data == nullptr, sizes.pair_weights == 0);
+        alive.push_back(a);
+      }
+    }
+    for (analysis::Arrays& a : alive) {
+      analysis::release_arrays(a);
+      EXPECT_EQ(a.pair_weights.data, nullptr);
+    }
+  }
 }
 
 }  // namespace

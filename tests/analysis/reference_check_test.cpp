@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -37,8 +38,7 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
     const auto points =
         read_coordinates(g, [](const std::string& text) { return *textio::parse_real32(text); });
     const ReferenceResult expected = reference_analysis(points, g.objects, option);
-    // All ordinations in one group, and small groups with the distance sums
-    // gathered afterwards.
+    // All ordinations in one group, and small groups.
     const std::size_t three_ordinations =
         3 * 12 * static_cast<std::size_t>(shape.objects + shape.variables);
     for (const std::size_t scratch_limit :
@@ -54,21 +54,21 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
           ASSERT_EQ(bits_of(weights[p]), bits_of(reference[p])) << "ordination " << i << " pair " << p + 1;
         }
       }
-      // The sums gathered while the weights were computed, and the same
-      // distances computed afresh from the finished weights.
+      // The distances from the finished weights: all rows of sums at once,
+      // one row at a time, and a few rows at a time.
       const auto& d = run.arrays.distances;
-      const auto expect_reference_distances = [&] {
+      for (const std::size_t distance_limit :
+           {analysis::distance_scratch_limit, std::size_t{1}, std::size_t{4 * 20}}) {
+        SCOPED_TRACE(distance_limit);
+        std::fill(run.distances.begin(), run.distances.end(), -1.0f);
+        analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count, distance_limit);
         for (std::int32_t i = 1; i <= g.ordinations; ++i) {
           for (std::int32_t l = 1; l <= g.ordinations; ++l) {
             EXPECT_EQ(bits_of(d(i, l)), bits_of(expected.distances[static_cast<std::size_t>(i - 1)]
                                                                    [static_cast<std::size_t>(l - 1)]));
           }
         }
-      };
-      analysis::finish_distances(d);
-      expect_reference_distances();
-      analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count);
-      expect_reference_distances();
+      }
     }
   }
 }
@@ -110,7 +110,7 @@ TEST(ReferenceCheck, SpecialValuesInSomeLanes) {
     const ReferenceResult expected = reference_analysis(points, objects, option);
     RunArrays run({dimensions, ordinations, objects, variables, option}, points);
     analysis::compute_pair_weights(run.parameters, run.counts, run.arrays);
-    analysis::finish_distances(run.arrays.distances);
+    analysis::compute_distances(run.arrays.pair_weights, run.arrays.distances, run.counts.pair_count);
     for (std::int32_t i = 1; i <= ordinations; ++i) {
       const auto& reference = expected.weights[static_cast<std::size_t>(i - 1)];
       const std::vector<float> weights = run.weights(i);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build in the directory given as $1 into a fresh temporary
-# prefix and checks what lands there: the program in bin/, the manual page in
-# share/man/man1/, the README, the CHANGELOG and the examples in
-# share/doc/biplot-compare/, and that the installed program runs, on the
-# installed examples too.
+# prefix and checks what lands there: the program (and biplot-tools, where it
+# is built) in bin/, the manual pages in share/man/man1/, the README, the
+# CHANGELOG and the examples in share/doc/biplot-compare/, and that the
+# installed programs run, on the installed examples too.
 set -u
 
 build_dir=${1:?usage: install_test.sh BUILD_DIRECTORY}
@@ -80,8 +80,28 @@ if [ -x "$program" ]; then
   fi
 fi
 
+# The companion command, where the build has it, with its manual page.
+if [ -x "$build_dir/biplot-tools" ]; then
+  tools="$prefix/bin/biplot-tools"
+  tools_manual="$prefix/share/man/man1/biplot-tools.1"
+  [ -x "$tools" ] || fail "bin/biplot-tools is missing or not executable"
+  [ -f "$tools_manual" ] || fail "share/man/man1/biplot-tools.1 is missing"
+  if [ -f "$tools_manual" ]; then
+    grep -q '^\.TH BIPLOT-TOOLS 1' "$tools_manual" || fail "the manual page has no .TH BIPLOT-TOOLS 1 line"
+  fi
+  if [ -x "$tools" ]; then
+    rm -f "$work/Q.TXT"
+    (cd "$work" && printf 'biplots.dat\n2\n2\n2\n2\n0\n' | "$tools" check - >stdout 2>stderr)
+    status=$?
+    [ "$status" -eq 0 ] || fail "biplot-tools check: exit status $status on the example run, expected 0"
+    tail -n 1 "$work/stdout" | grep -q '^check: biplots.dat fits its answers' \
+      || fail "biplot-tools check: no summary line: $(cat "$work/stdout")"
+    [ ! -e "$work/Q.TXT" ] || fail "biplot-tools check wrote Q.TXT"
+  fi
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "FAIL: install into a temporary prefix ($failures problems)"
   exit 1
 fi
-echo "PASS: install puts bin/biplot-compare, share/man/man1/biplot-compare.1 and share/doc/biplot-compare/ in the prefix, and the program runs"
+echo "PASS: install puts the programs, their manual pages and share/doc/biplot-compare/ in the prefix, and the programs run"

@@ -1,16 +1,22 @@
 #include "support/run_harness.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace testsupport {
 
@@ -39,6 +45,94 @@ std::string make_temp_dir(const char* prefix) {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
+
+// Starts `command` with the shell in `work`, as the leader of a process
+// group of its own, so that the whole group can be killed.
+pid_t start_background(const std::string& work, const std::string& command) {
+  const std::string line = "cd '" + work + "' && " + command;
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    setpgid(0, 0);
+    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  return pid;
+}
+
+[[noreturn]] void throw_wait_failure(const char* call) {
+  throw std::runtime_error(std::string(call) + " failed: " + std::strerror(errno));
+}
+
+// Kills, once the deadline has passed, every process it still watches: the
+// program alone, a background command with its whole process group. A
+// process is let go only after it has ended and before it is reaped, so that
+// no other process that reuses its number is ever killed.
+class Watchdog {
+ public:
+  explicit Watchdog(double seconds) {
+    if (seconds <= 0) return;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    thread_ = std::thread([this, deadline] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (changed_.wait_until(lock, deadline, [this] { return finished_; })) return;
+      fired_ = true;
+      for (const pid_t target : watched_) kill(target, SIGKILL);
+    });
+  }
+  ~Watchdog() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  // `target` is a process number, or minus a process group's number.
+  void watch(pid_t target) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fired_) kill(target, SIGKILL);
+    watched_.push_back(target);
+  }
+
+  // Waits for `pid` to end and returns its wait status; `target` is what
+  // watch was given for it. A wait that fails for another reason than a
+  // signal ends the test instead of looping.
+  int wait_for(pid_t pid, pid_t target) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0) {
+      if (errno != EINTR) throw_wait_failure("waitid");
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      std::erase(watched_, target);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) throw_wait_failure("waitpid");
+    }
+    return status;
+  }
+
+  bool fired() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<pid_t> watched_;
+  bool finished_ = false;
+  bool fired_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -72,6 +166,13 @@ RunResult run_program(const RunSetup& setup) {
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  Watchdog watchdog(setup.timeout_seconds);
+  std::vector<pid_t> background;
+  for (const std::string& command : setup.background_commands) {
+    background.push_back(start_background(work, command));
+    watchdog.watch(-background.back());
+  }
+
   int pipe_ends[2] = {-1, -1};
   if (setup.stdout_closed_pipe) {
     // The reading end is closed before the program starts: every write to
@@ -92,17 +193,22 @@ RunResult run_program(const RunSetup& setup) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    for (const int stream : setup.closed_streams) close(stream);
+    if (setup.file_size_limit) {
+      const rlimit limit{*setup.file_size_limit, *setup.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (setup.stdout_closed_pipe) close(pipe_ends[1]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error(std::string("waitpid failed: ") + std::strerror(errno));
-  }
+  watchdog.watch(pid);
+  const int status = watchdog.wait_for(pid, pid);
+  for (const pid_t leader : background) watchdog.wait_for(leader, -leader);
 
   RunResult result;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.timed_out = watchdog.fired();
   if (!setup.stdout_path && !setup.stdout_closed_pipe) result.out = read_whole_file(out_path);
   result.err = read_whole_file(err_path);
   for (const auto& entry : fs::directory_iterator(work)) {

@@ -22,6 +22,16 @@ struct RunSetup {
   std::vector<std::string> command_prefix;   // run as prefix..., program (first: absolute path)
   std::optional<std::string> working_dir;    // an existing directory to run in; kept afterwards
   bool stdout_closed_pipe = false;           // standard output a pipe nobody reads
+  std::vector<int> closed_streams;           // standard streams (0, 1, 2) closed at the start
+  std::optional<unsigned long long> file_size_limit;  // bytes a file may reach (RLIMIT_FSIZE)
+  // Shell commands started in the directory just before the program, each in
+  // a process group of its own, and waited for after it (a FIFO's reader or
+  // writer, for instance).
+  std::vector<std::string> background_commands;
+  // When above 0: the program and the background commands are killed once
+  // this many seconds have passed, and the result says so, so that a hang
+  // fails the test instead of stalling it.
+  double timeout_seconds = 0;
 };
 
 struct RunResult {
@@ -29,6 +39,7 @@ struct RunResult {
   std::string err;
   int exit_status = -1;  // 0..255, or -1 when the program did not exit normally
   std::map<std::string, std::string> files;  // every regular file afterwards
+  bool timed_out = false;                     // killed at the timeout
 };
 
 RunResult run_program(const RunSetup& setup);

@@ -17,6 +17,7 @@
 
 #include "support/failed_run.h"
 #include "support/in_process.h"
+#include "textio/run_time_errors.h"
 #include "textio/units.h"
 
 namespace {
@@ -565,6 +566,66 @@ TEST_F(FreeFormatInputFile, BadValuesAndEndOfFileEndTheRun) {
                                    }),
               c.report);  // the report has closed unit 1
     EXPECT_EQ(items, c.filled);
+  }
+}
+
+// The returning form, on a reader and records of its own: the same values
+// as the statements take, where each begins, and the supplier's error handed
+// back instead of ending the run.
+struct Records {
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+  std::string current;
+
+  static std::int32_t read(void* self, textio::RecordBuffer& record) {
+    Records& r = *static_cast<Records*>(self);
+    if (r.next == r.lines.size()) return textio::error_read_past_end;
+    r.current = r.lines[r.next++];
+    record = {r.current.data(), r.current.size(), r.current.size(), 0};
+    return 0;
+  }
+};
+
+struct ScannedValue {
+  std::int32_t code;
+  const char* text;  // nullptr: a null value
+  std::size_t start;
+};
+
+TEST(FreeFormatInputReturningForm, ValuesTheirStartsAndTheSuppliersError) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<ScannedValue> values;
+  };
+  const Case cases[] = {
+      {"values over two records", {"1.0  -2e3", "3.5"}, {{0, "1.0", 0}, {0, "-2e3", 5}, {0, "3.5", 0}}},
+      {"the end of the records", {"1.0"}, {{0, "1.0", 0}, {10013, nullptr, 0}}},
+      {"a repeat count", {"2*x 4"}, {{0, "x", 2}, {0, "x", 2}, {0, "4", 4}}},
+      {"a null value between commas", {"1,,3"}, {{0, "1", 0}, {0, nullptr, 2}, {0, "3", 3}}},
+      {"a slash ends the values", {" 5 / 6"}, {{0, "5", 1}, {0, nullptr, 3}, {0, nullptr, 3}}},
+      {"blank records passed over", {"", "   ", "  7"}, {{0, "7", 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Records records;
+    records.lines = c.lines;
+    textio::RecordBuffer record{};
+    ASSERT_EQ(Records::read(&records, record), 0);
+    textio::FreeFormatReader reader;
+    textio::begin_items(reader);
+    for (const ScannedValue& expected : c.values) {
+      const std::int32_t code = textio::next_value(reader, record, {&Records::read, &records});
+      EXPECT_EQ(code, expected.code);
+      if (code != 0) break;
+      if (expected.text == nullptr) {
+        EXPECT_EQ(reader.value_length, 0u);
+      } else {
+        EXPECT_EQ(std::string(reader.value_text, reader.value_length), expected.text);
+      }
+      EXPECT_EQ(reader.value_start, expected.start);
+    }
+    textio::release_value_text(reader);
   }
 }
 

@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/composed_real.h"
 #include "support/failed_run.h"
 #include "support/in_process.h"
 #include "textio/run_time_errors.h"
@@ -311,27 +312,11 @@ std::string check_written(std::uint32_t bits, const char* out, int n) {
   return {};
 }
 
-// The item composed step by step from make_digits and round_digits: the
-// first rounding picks the form, the second, of the same D, the digits.
+// The item composed step by step from make_digits and round_digits.
 std::string composed_text(float value) {
-  const std::uint32_t bits = to_bits(value);
-  std::string s = (bits >> 31) != 0 ? " -" : "  ";
-  if ((bits & 0x7F800000u) == 0x7F800000u) return s + ((bits & 0x007FFFFFu) == 0 ? "INF" : "NaN");
-  const DigitString d = textio::make_digits(value);
-  const std::int32_t r = textio::round_digits(d, 8 + d.exponent).exponent;
-  if (r >= 0 && r <= 6) {
-    const std::int32_t f = 6 - r;
-    const DigitString fixed = textio::round_digits(d, f + 1 + d.exponent);
-    const std::string digits = digits_text(fixed);
-    return s + digits.substr(0, static_cast<std::size_t>(fixed.exponent)) + "." +
-           digits.substr(static_cast<std::size_t>(fixed.exponent), static_cast<std::size_t>(f));
-  }
-  const DigitString g = textio::round_digits(d, 8);
-  const std::int32_t x = g.exponent - 1;
-  const std::string digits = digits_text(g);
-  const std::int32_t magnitude = x < 0 ? -x : x;
-  return s + digits.substr(0, 1) + "." + digits.substr(1, 6) + "E" + (x < 0 ? "-" : "+") +
-         static_cast<char>('0' + magnitude / 10) + static_cast<char>('0' + magnitude % 10);
+  char out[textio::item_buffer_size];
+  const int n = testsupport::composed_real(value, out);
+  return std::string(out, static_cast<std::size_t>(n));
 }
 
 TEST(FreeFormatOutputSweep, EveryPatternKeepsTheWritersRules) {
@@ -355,6 +340,26 @@ TEST(FreeFormatOutputSweep, EveryPatternKeepsTheWritersRules) {
       ADD_FAILURE() << problem << ": bits " << std::hex << bits << " written \""
                     << std::string(out, static_cast<std::size_t>(n)) << '"';
       if (++failures == 20) return;
+    }
+  }
+}
+
+// The items formatted in lanes are those format_real32 gives, for every
+// count of lanes and with a stride.
+TEST(FreeFormatOutputSweep, LanesGiveWhatFormatReal32Gives) {
+  const std::vector<std::uint32_t> patterns = sweep_patterns();
+  constexpr std::size_t lanes = textio::real_lanes;
+  std::vector<float> values;
+  for (std::uint32_t bits : patterns) values.push_back(from_bits(bits));
+  char out[lanes * textio::item_buffer_size];
+  int lengths[lanes];
+  for (std::size_t n = 0; n + 2 * lanes <= values.size(); n += 2 * lanes) {
+    const std::size_t count = 1 + n / (2 * lanes) % lanes;  // 1 to 8 lanes in turn
+    textio::format_real32_lanes(&values[n], count, 2, out, lengths);
+    for (std::size_t l = 0; l < count; ++l) {
+      const float value = values[n + 2 * l];
+      const std::string in_lane(out + l * textio::item_buffer_size, static_cast<std::size_t>(lengths[l]));
+      ASSERT_EQ(in_lane, real_text(value)) << "bits " << std::hex << to_bits(value);
     }
   }
 }
@@ -598,6 +603,39 @@ TEST(FreeFormatOutputLimit, LongRecordsCountEveryPartTowardsTheLimit) {
     const Written written = in_file_with_limit(c.limit, c.items);
     EXPECT_TRUE(written.bytes == c.written);
     EXPECT_LE(written.record_capacity, 2u * 65536u) << "the record buffer stays small";
+  }
+}
+
+// A run of reals under a limit cuts its records where one put_item per value
+// does: limits that every item, some items or only the parts of a long
+// record reach.
+TEST(FreeFormatOutputLimit, ARunOfRealsIsCutAsOnePutItemPerValue) {
+  std::vector<float> row;
+  for (int n = 0; n < 20000; ++n) {
+    const float values[] = {0.25f * static_cast<float>(n % 9) - 1.0f, 1.5e-7f * static_cast<float>(n),
+                            static_cast<float>(n) * 3.75f};
+    row.push_back(values[n % 3]);
+  }
+  const auto written = [&](std::int32_t limit, bool one_by_one) {
+    testsupport::TempDir dir;
+    testsupport::FakeConsole console;
+    textio::open_unit(2, "Q.TXT", 5);
+    textio::lookup_unit(2)->record_length_limit = limit;
+    textio::start_write(textio::unit_number(2));
+    if (one_by_one) {
+      for (const float value : row) textio::put_item(value);
+    } else {
+      textio::put_items(row.data(), row.size(), 1);
+    }
+    textio::finish_write();
+    textio::close_unit(2);
+    return Written{dir.read_file("Q.TXT"), textio::record_buffer().capacity};
+  };
+  for (const std::int32_t limit : {15, 23, 100, 65536 + 7, 100003, 2147483647}) {
+    SCOPED_TRACE(limit);
+    const Written run = written(limit, false);
+    EXPECT_TRUE(run.bytes == written(limit, true).bytes);
+    EXPECT_LE(run.record_capacity, 2u * 65536u) << "a long record still moves in parts";
   }
 }
 

@@ -1,0 +1,141 @@
+// The run loader: a run read and computed as the program does it, its
+// distances the program's to the digit, its refusals where the program stops.
+
+#include "tools/run_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <utility>
+
+#include "analysis/distance_report.h"
+#include "support/in_process.h"
+#include "support/run_harness.h"
+#include "textio/free_format_output.h"
+
+namespace {
+
+std::string real_item(float value) {
+  char chars[textio::item_buffer_size];
+  return std::string(chars, static_cast<std::size_t>(textio::format_real32(value, chars)));
+}
+
+std::string example_file(const std::string& name) {
+  return testsupport::read_whole_file(testsupport::source_dir() + "/examples/usarrests/" + name);
+}
+
+TEST(RunInput, LoadsTheRunAsTheProgramReportsIt) {
+  const std::string data = example_file("usarrests.dat");
+  const std::string answers = example_file("answers1.txt");
+  testsupport::RunSetup setup;
+  setup.files["usarrests.dat"] = data;
+  setup.input = answers;
+  const testsupport::RunResult program = testsupport::run_program(setup);
+  ASSERT_EQ(program.exit_status, 0);
+
+  testsupport::TempDir dir;
+  dir.write_file("usarrests.dat", data);
+  dir.write_file("answers.txt", answers);
+  tools::LoadedRun run = tools::load_run("answers.txt", std::nullopt);
+  EXPECT_EQ(run.data_file_name, "usarrests.dat            ");
+  EXPECT_EQ(run.parameters.weighting_option, 1);
+  EXPECT_EQ(run.counts.pair_count, 200);
+
+  // The report's rows, raw and normalized, from the loaded run.
+  const analysis::DistanceMatrix& d = run.arrays.distances;
+  std::string rows;
+  for (std::int32_t i = 1; i <= d.ordinations; ++i) {
+    rows += "   " + std::to_string(i);
+    for (std::int32_t l = 1; l <= d.ordinations; ++l) rows += real_item(d(i, l));
+    rows += "\r\n";
+  }
+  const float constant = analysis::normalizing_constant(run.counts.pair_count);
+  for (std::int32_t i = 1; i <= d.ordinations; ++i) {
+    analysis::normalize_distance_row(i, d, constant);
+    rows += "   " + std::to_string(i);
+    for (std::int32_t l = 1; l <= d.ordinations; ++l) rows += real_item(d(i, l));
+    rows += "\r\n";
+  }
+  std::string reported;  // the report's row records, raw then normalized
+  for (std::size_t at = 0; at < program.out.size();) {
+    const std::size_t end = program.out.find("\r\n", at);
+    const std::string record = program.out.substr(at, end - at);
+    if (record.size() > 3 && record.compare(0, 3, "   ") == 0 && std::isdigit(record[3])) {
+      reported += record + "\r\n";
+    }
+    at = end + 2;
+  }
+  EXPECT_EQ(rows, reported);
+
+  // Moved, the arrays go with the run and are released once.
+  tools::LoadedRun moved = std::move(run);
+  EXPECT_EQ(run.arrays.coordinates.data, nullptr);
+  EXPECT_NE(moved.arrays.coordinates.data, nullptr);
+}
+
+TEST(RunInput, RefusesWhereTheProgramStops) {
+  struct Case {
+    const char* data;
+    const char* answers;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1 0\n0 2\n3 4\n", "b.dat\n2\n1\n2\n2\n0\n",
+       "b.dat:4:1: error: the data end at ordination 1, variable 2: biplot-compare stops with "
+       "10013 Attempt to read past end of file (biplot-tools check answers.txt tells more)"},
+      {"1 0\n0 2\n3 4\n1 1\n", "b.dat\n2\n1\n2\nx\n0\n",
+       "answers.txt:5:1: error: the answer for the number of variables, 'x', is not a whole "
+       "number: biplot-compare stops with 10016 Illegal character in numeric input (biplot-tools "
+       "check answers.txt tells more)"},
+      {"1 0\n", "c.dat\n2\n1\n2\n2\n0\n",
+       "c.dat: error: no such file: biplot-compare creates it empty and stops at its first value "
+       "with 10013 Attempt to read past end of file (biplot-tools check answers.txt tells more)"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    dir.write_file("b.dat", c.data);
+    dir.write_file("answers.txt", c.answers);
+    try {
+      (void)tools::load_run("answers.txt", std::nullopt);
+      ADD_FAILURE() << "no error for " << c.answers;
+    } catch (const tools::InputError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_FALSE(dir.exists("c.dat"));
+  }
+}
+
+TEST(RunInput, WarnsOfDataLeftUnreadAndGoesOn) {
+  testsupport::TempDir dir;
+  dir.write_file("b.dat", "1 0\n0 2\n3 4\n1 1\n5 5\n");
+  dir.write_file("answers.txt", "b.dat\n2\n1\n2\n2\n0\n");
+  testing::internal::CaptureStderr();
+  const tools::LoadedRun run = tools::load_run("answers.txt", std::nullopt);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "b.dat:5:1: warning: 1 line of data (2 values) follows the last point, on line 4: "
+            "biplot-compare never reads it, so the counts do not fit the file (biplot-tools "
+            "check answers.txt tells more)\n");
+  EXPECT_EQ(run.arrays.pair_weights(1, 1), 0.375f);
+}
+
+TEST(RunInput, NamesFileNamesWhatItNamesAndNumbersTheRest) {
+  testsupport::TempDir dir;
+  dir.write_file("names.tsv",
+                 "kind\tindex\tname\r\nordination\t2\tscale 0\r\nobject\t1\tAlabama\r\n"
+                 "variable\t4\tRape\r\n\r\n");
+  const tools::Names names = tools::read_names("names.tsv");
+  EXPECT_EQ(names.ordination(2), "scale 0");
+  EXPECT_EQ(names.ordination(1), "ordination 1");
+  EXPECT_EQ(names.object(1), "Alabama");
+  EXPECT_EQ(names.object(12), "object 12");
+  EXPECT_EQ(names.variable(4), "Rape");
+  EXPECT_EQ(names.variable(3), "variable 3");
+  EXPECT_EQ(names.labelled(tools::Names::Kind::variable, 4), "variable 4 (Rape)");
+
+  dir.write_file("twice.tsv", "kind\tindex\tname\nobject\t1\tA\nobject\t1\tB\n");
+  EXPECT_THROW((void)tools::read_names("twice.tsv"), tools::InputError);
+  EXPECT_THROW((void)tools::read_names("missing.tsv"), tools::InputError);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// permute: is a distance small? A permutation test and an agreement score
+// for every pair of ordinations.
+#include <CLI/CLI.hpp>
+
+#include <unistd.h>
+
+#include <iostream>
+#include <new>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/messages.h"
+#include "tools/permutation_test.h"
+#include "tools/permute_table.h"
+#include "tools/run_input.h"
+#include "tools/verbs.h"
+
+namespace tools {
+
+namespace {
+
+struct PermuteOptions {
+  std::string answers;
+  std::string names;
+  std::int64_t permutations = 999;
+  std::uint64_t seed = default_permutation_seed;
+  std::string what = "objects";
+  int threads = 0;
+  bool tsv = false;
+};
+
+// "biplot-tools permute: 1234 of 189810 permuted distances (0%)", over
+// itself on a terminal; the line is wiped when the work is done.
+void show_progress(std::int64_t done, std::int64_t total) {
+  static bool shown = false;
+  if (done >= total) {
+    if (shown) std::cerr << "\r\033[K" << std::flush;
+    shown = false;
+    return;
+  }
+  shown = true;
+  std::cerr << "\rbiplot-tools permute: " << done << " of " << total << " permuted distances ("
+            << done * 100 / total << "%)" << std::flush;
+}
+
+int run_permute(const PermuteOptions& options) {
+  std::optional<std::string> names;
+  if (!options.names.empty()) names = options.names;
+  try {
+    const LoadedRun run = load_run(options.answers, names);
+    const analysis::RunParameters& p = run.parameters;
+    if (p.ordination_count < 2) {
+      throw InputError(input_label(options.answers) +
+                       ": error: permute compares ordinations two by two; the run has " +
+                       std::to_string(p.ordination_count) + (p.ordination_count == 1 ? " ordination" : " ordinations"));
+    }
+    if (p.object_count < 1 || p.variable_count < 1) {
+      throw InputError(input_label(options.answers) +
+                       ": error: the run has no object-variable pairs to permute");
+    }
+    const WeightRows rows(run.arrays.pair_weights, p.object_count, p.variable_count);
+    NullSettings settings;
+    settings.what = options.what == "both"        ? Permuted::both
+                    : options.what == "variables" ? Permuted::variables
+                                                  : Permuted::objects;
+    settings.permutations = options.permutations;
+    settings.seed = options.seed;
+    settings.threads = options.threads > 0 ? options.threads
+                                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (isatty(STDERR_FILENO) == 1) settings.progress = show_progress;
+    const std::vector<float> null = null_distances(rows, settings);
+    // The observed distances by the same sums as the permuted ones.
+    std::vector<float> observed = observed_distances(rows);
+    const analysis::DistanceMatrix distances{observed.data(), p.ordination_count};
+    const std::vector<PairTest> tests =
+        pair_tests(distances, run.counts.pair_count, null, options.permutations);
+    const TestSummary summary{settings.what, options.permutations, options.seed};
+    if (options.tsv) {
+      write_tsv_table(tests, summary, run.names, std::cout);
+    } else {
+      write_text_table(tests, summary, run.names, std::cout);
+    }
+    std::cout.flush();
+    if (!std::cout) {
+      std::cerr << "biplot-tools permute: the table could not be written\n";
+      return 2;
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "biplot-tools permute: not enough memory for " << options.permutations
+              << " permutations of every pair of ordinations\n";
+    return 2;
+  } catch (const InputError& e) {
+    std::cout.flush();
+    std::cerr << "biplot-tools permute: " << e.what() << '\n';
+    return 2;
+  }
+}
+
+}  // namespace
+
+void add_permute_verb(CLI::App& app, VerbRun& run) {
+  auto* verb = app.add_subcommand(
+      "permute", "Test every pair of ordinations: is their distance smaller than chance?");
+  verb->footer(
+      "For every two ordinations, the objects (or variables) of the second are relabelled at "
+      "random, and the distance between their pair weights is computed again as the report "
+      "computes it. p is the share of permutations at most as distant as the observed pair; the "
+      "score is 1 - distance / mean permuted distance. The same arguments give the same table "
+      "whatever the number of threads.\n"
+      "Exit status: 0 when the table is printed; 2 for a usage error or a run that cannot be "
+      "read.");
+  auto options = std::make_shared<PermuteOptions>();
+  verb->add_option("ANSWERS", options->answers,
+                   "the answers file, the text given to biplot-compare; - for standard input")
+      ->required();
+  verb->add_option("--names", options->names,
+                   "names of ordinations, objects and variables (kind<TAB>index<TAB>name)");
+  verb->add_option("--permutations", options->permutations, "permutations of each pair")
+      ->capture_default_str()
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
+  verb->add_option("--seed", options->seed,
+                   "seed of the random permutations, a whole number from 0 to 2^64 - 1")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  verb->add_option("--permute", options->what,
+                   "what is relabelled in the second ordination of each pair: objects, variables, "
+                   "or both (independently)")
+      ->check(CLI::IsMember({"objects", "variables", "both"}))
+      ->capture_default_str();
+  verb->add_option("--threads", options->threads, "worker threads (default: the machine's cores)")
+      ->check(CLI::Range(1, 4096));
+  verb->add_flag("--tsv", options->tsv, "a tab-separated table with a header line");
+  verb->callback([&run, options] { run = [options] { return run_permute(*options); }; });
+}
+
+}  // namespace tools
