@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "analysis/distance_report.h"
-#include "analysis/vector_clones.h"
+#include "textio/vector_clones.h"
 #include "tools/random_stream.h"
 
 namespace tools {

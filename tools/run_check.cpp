@@ -54,10 +54,8 @@ const CountMeaning count_meanings[4] = {
     {"dimension", "dimensions",
      "every point still takes a line of the data file but no value, and every weight is NaN"},
     {"ordination", "ordinations", "nothing is read and nothing is compared"},
-    {"object", "objects",
-     "there are no pairs: the normalizing constant is 0 and every normalized distance NaN"},
-    {"variable", "variables",
-     "there are no pairs: the normalizing constant is 0 and every normalized distance NaN"},
+    {"object", "objects", "there are no pairs, and every normalized distance is NaN"},
+    {"variable", "variables", "there are no pairs, and every normalized distance is NaN"},
 };
 
 class Checker {

@@ -340,6 +340,8 @@ const Damage damages[] = {
        run.counts[q] = text;
        if (q == 0) run.dimensions = value;
      }},
+    {"an answer past the console's 254 characters",
+     [](RunInputs& run, Dice&) { run.counts[1] = std::string(260, ' ') + run.counts[1]; }},
     {"the answers cut short", [](RunInputs& run, Dice& dice) { run.counts.resize(dice.below(5)); }},
     {"another weighting option", [](RunInputs& run, Dice&) { run.counts[4] = "7"; }},
     {"an existing Q.TXT", [](RunInputs& run, Dice&) { run.files["Q.TXT"] = "old\n"; }},

@@ -232,10 +232,12 @@ TEST(CheckCommand, RunsThatCompleteWithWrongResults) {
        1,
        {"answers.txt:2:1: warning: 0 dimensions: every point still takes a line of the data file "
         "but no value, and every weight is NaN",
-        "answers.txt:4:1: warning: -1 objects: there are no pairs: the normalizing constant is 0 "
-        "and every normalized distance NaN",
-        "answers.txt:5:1: warning: 0 variables (a null answer): there are no pairs: the "
-        "normalizing constant is 0 and every normalized distance NaN"}},
+        "answers.txt:4:1: warning: -1 objects: there are no pairs, and every normalized distance "
+        "is NaN",
+        "answers.txt:5:1: warning: 0 variables (a null answer): there are no pairs, and every "
+        "normalized distance is NaN",
+        "b.dat: error: with 0 pairs the normalizing constant is 0, and every normalized distance "
+        "NaN"}},
   };
   for (const Case& c : cases) expect_case(c);
 }
