@@ -5,13 +5,15 @@
 #include "tools/verbs.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Companion of biplot-compare: check a run before it is made, and more.",
+  CLI::App app{"Companion of biplot-compare: check a run before it is made, explain and draw its distances.",
                "biplot-tools"};
   app.set_version_flag("--version", std::string("biplot-tools ") + BIPLOT_TOOLS_VERSION);
   app.require_subcommand(1);
 
   tools::VerbRun run;
   tools::add_check_verb(app, run);
+  tools::add_explain_verb(app, run);
+  tools::add_plot_verb(app, run);
   tools::add_permute_verb(app, run);
 
   try {

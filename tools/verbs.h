@@ -15,6 +15,8 @@ namespace tools {
 using VerbRun = std::function<int()>;
 
 void add_check_verb(CLI::App& app, VerbRun& run);
+void add_explain_verb(CLI::App& app, VerbRun& run);
+void add_plot_verb(CLI::App& app, VerbRun& run);
 void add_permute_verb(CLI::App& app, VerbRun& run);
 
 }  // namespace tools
