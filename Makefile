@@ -35,6 +35,7 @@ test: test-release test-sanitized
 # The checks labelled `exhaustive` take minutes: make test-exhaustive runs them.
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE exhaustive
+	@sh r/run_tests.sh --missing
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIPLOT_SANITIZE=ON
@@ -47,13 +48,14 @@ test-sanitized: $(ASAN_BUILD)/CMakeCache.txt
 test-exhaustive: build
 	cd $(BUILD) && ctest --output-on-failure -L exhaustive
 
-# The conversion benchmarks, then whole runs on generated inputs, then the
-# permutation test of biplot-tools and its explain and plot on the largest run
-# (when it is built).
+# The conversion benchmarks, then whole runs on generated inputs and their R
+# peer (when R is installed), then the permutation test of biplot-tools and
+# its explain and plot on the largest run (when it is built).
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	./$(BUILD)/conversion_bench
 	./$(BUILD)/whole_run_bench ./$(BUILD)/biplot-compare
+	@if command -v Rscript >/dev/null 2>&1; then Rscript r/bench/weights_peer.R ./$(BUILD)/make_data ./$(BUILD)/biplot-compare; else echo "R peer skipped: install R (Debian: apt-get install r-base-core)"; fi
 	@if [ -x ./$(BUILD)/permutation_bench ]; then ./$(BUILD)/permutation_bench; fi
 	@if [ -x ./$(BUILD)/explain_plot_bench ]; then \
 	  ./$(BUILD)/explain_plot_bench ./$(BUILD)/biplot-compare ./$(BUILD)/biplot-tools; fi

@@ -1,0 +1,4 @@
+library(testthat)
+library(biplotcompare)
+
+test_check("biplotcompare")
