@@ -11,6 +11,12 @@ export BIPLOT_COMPARE="$build/biplot-compare"
 work=$(mktemp -d "${TMPDIR:-/tmp}/biplotcompare-check-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# The check looks for the package's dependencies in a repository: an empty
+# local one, so that it reaches for no network.
+mkdir -p repository/src/contrib
+: >repository/src/contrib/PACKAGES
+printf 'options(repos = c(local = "file://%s/repository"))\n' "$work" >profile.R
+export R_PROFILE_USER="$work/profile.R"
 R CMD build --no-build-vignettes "$here/biplotcompare"
 manual=
 command -v pdflatex >/dev/null 2>&1 || manual=--no-manual
