@@ -33,21 +33,15 @@ void print_table(const CheckedRun& checked, std::ostream& out) {
 int run_check(const CheckOptions& options) {
   std::optional<std::string> names;
   if (!options.names.empty()) names = options.names;
-  try {
-    const CheckedRun checked = check_run(options.answers, names, true);
-    if (options.tsv) {
-      print_table(checked, std::cout);
-    } else {
-      for (const Finding& f : checked.findings) std::cout << message_of(f) << '\n';
-      std::cout << summary_of(checked) << '\n';
-    }
-    std::cout.flush();
-    return checked.errors != 0 ? 1 : 0;
-  } catch (const InputError& e) {
-    std::cout.flush();
-    std::cerr << "biplot-tools check: " << e.what() << '\n';
-    return 2;
+  const CheckedRun checked = check_run(options.answers, names, true);
+  if (options.tsv) {
+    print_table(checked, std::cout);
+  } else {
+    for (const Finding& f : checked.findings) std::cout << message_of(f) << '\n';
+    std::cout << summary_of(checked) << '\n';
   }
+  std::cout.flush();
+  return checked.errors != 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -68,7 +62,9 @@ void add_check_verb(CLI::App& app, VerbRun& run) {
                    "names of ordinations, objects and variables (kind<TAB>index<TAB>name)")
       ->option_text("FILE");
   verb->add_flag("--tsv", options->tsv, "the findings as a tab-separated table");
-  verb->callback([&run, options] { run = [options] { return run_check(*options); }; });
+  verb->callback([&run, options] {
+    run = [options] { return run_guarded("check", [&] { return run_check(*options); }); };
+  });
 }
 
 }  // namespace tools

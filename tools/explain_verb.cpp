@@ -267,52 +267,46 @@ void print_tsv(const LoadedRun& run, const Contributions& c, std::ostream& out) 
 }
 
 int run_explain(const ExplainOptions& options) {
-  try {
-    std::optional<std::string> names;
-    if (!options.names.empty()) names = options.names;
-    const LoadedRun run = load_run(options.answers, names);
-    const std::int32_t a = find_ordination(options.first, run);
-    const std::int32_t b = find_ordination(options.second, run);
-    const std::size_t ranked =
-        options.tsv ? static_cast<std::size_t>(std::max(run.counts.pair_count, 0)) : options.top;
-    const Contributions c = contributions(run.arrays.pair_weights, run.parameters.object_count,
-                                          run.parameters.variable_count, a, b, ranked);
-    if (options.output == "-") {
-      // Standard output carries the picture alone.
-    } else if (options.tsv) {
-      print_tsv(run, c, std::cout);
-    } else {
-      print_text(run, a, b, c, options.top, options.answers, std::cout);
-    }
-    std::cout.flush();
-    if (!options.output.empty()) {
-      if (!c.ranked()) {
-        std::cerr << "biplot-tools explain: no picture: "
-                  << (c.nan_pairs != 0 ? "the distance is NaN" : "the distance is 0") << '\n';
-      } else {
-        const std::vector<float> normalized = normalized_distances(run);
-        const std::int32_t n = run.arrays.distances.ordinations;
-        DifferencePicture picture;
-        picture.weights = &run.arrays.pair_weights;
-        picture.a = a;
-        picture.b = b;
-        picture.variable_count = run.parameters.variable_count;
-        picture.contributions = &c;
-        picture.names = &run.names;
-        picture.distance_line =
-            "distance " + report_number(run.arrays.distances(a, b)) + ", normalized " +
-            report_number(normalized[static_cast<std::size_t>(a - 1) +
-                                     static_cast<std::size_t>(n) * (b - 1)]);
-        picture.run_line = run_summary(run);
-        write_output_file(options.output, difference_heatmap_svg(picture));
-      }
-    }
-    return c.nan_pairs != 0 ? 1 : 0;
-  } catch (const InputError& e) {
-    std::cout.flush();
-    std::cerr << "biplot-tools explain: " << e.what() << '\n';
-    return 2;
+  std::optional<std::string> names;
+  if (!options.names.empty()) names = options.names;
+  const LoadedRun run = load_run(options.answers, names);
+  const std::int32_t a = find_ordination(options.first, run);
+  const std::int32_t b = find_ordination(options.second, run);
+  const std::size_t ranked =
+      options.tsv ? static_cast<std::size_t>(std::max(run.counts.pair_count, 0)) : options.top;
+  const Contributions c = contributions(run.arrays.pair_weights, run.parameters.object_count,
+                                        run.parameters.variable_count, a, b, ranked);
+  if (options.output == "-") {
+    // Standard output carries the picture alone.
+  } else if (options.tsv) {
+    print_tsv(run, c, std::cout);
+  } else {
+    print_text(run, a, b, c, options.top, options.answers, std::cout);
   }
+  std::cout.flush();
+  if (!options.output.empty()) {
+    if (!c.ranked()) {
+      std::cerr << "biplot-tools explain: no picture: "
+                << (c.nan_pairs != 0 ? "the distance is NaN" : "the distance is 0") << '\n';
+    } else {
+      const std::vector<float> normalized = normalized_distances(run);
+      const std::int32_t n = run.arrays.distances.ordinations;
+      DifferencePicture picture;
+      picture.weights = &run.arrays.pair_weights;
+      picture.a = a;
+      picture.b = b;
+      picture.variable_count = run.parameters.variable_count;
+      picture.contributions = &c;
+      picture.names = &run.names;
+      picture.distance_line =
+          "distance " + report_number(run.arrays.distances(a, b)) + ", normalized " +
+          report_number(normalized[static_cast<std::size_t>(a - 1) +
+                                   static_cast<std::size_t>(n) * (b - 1)]);
+      picture.run_line = run_summary(run);
+      write_output_file(options.output, difference_heatmap_svg(picture));
+    }
+  }
+  return c.nan_pairs != 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -342,7 +336,9 @@ void add_explain_verb(CLI::App& app, VerbRun& run) {
   verb->add_option("-o,--output", options->output,
                    "also draw the weight differences as an SVG heatmap in this file; - for "
                    "standard output, which then holds the picture alone");
-  verb->callback([&run, options] { run = [options] { return run_explain(*options); }; });
+  verb->callback([&run, options] {
+    run = [options] { return run_guarded("explain", [&] { return run_explain(*options); }); };
+  });
 }
 
 }  // namespace tools

@@ -1,5 +1,7 @@
 #include "tools/messages.h"
 
+#include <iostream>
+
 #include "textio/run_time_errors.h"
 
 namespace tools {
@@ -36,6 +38,16 @@ std::string tsv_field(std::string text) {
     if (c == '\t' || c == '\n' || c == '\r') c = ' ';
   }
   return text;
+}
+
+int run_guarded(const char* verb, const std::function<int()>& work) {
+  try {
+    return work();
+  } catch (const InputError& e) {
+    std::cout.flush();
+    std::cerr << "biplot-tools " << verb << ": " << e.what() << '\n';
+    return 2;
+  }
 }
 
 }  // namespace tools

@@ -2,6 +2,7 @@
 // How the verbs speak of places, points and the program's errors.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "analysis/run_parameters.h"
@@ -30,5 +31,10 @@ namespace tools {
 // A field of a tab-separated table: its tabs and line ends, which would
 // break the table, become blanks.
 [[nodiscard]] std::string tsv_field(std::string text);
+
+// Runs a verb's work and returns its exit status; an input it cannot use
+// ends it with "biplot-tools VERB: " and the message on standard error, after
+// what it printed so far, and status 2.
+[[nodiscard]] int run_guarded(const char* verb, const std::function<int()>& work);
 
 }  // namespace tools

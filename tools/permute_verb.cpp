@@ -94,10 +94,6 @@ int run_permute(const PermuteOptions& options) {
     std::cerr << "biplot-tools permute: not enough memory for " << options.permutations
               << " permutations of every pair of ordinations\n";
     return 2;
-  } catch (const InputError& e) {
-    std::cout.flush();
-    std::cerr << "biplot-tools permute: " << e.what() << '\n';
-    return 2;
   }
 }
 
@@ -135,7 +131,9 @@ void add_permute_verb(CLI::App& app, VerbRun& run) {
   verb->add_option("--threads", options->threads, "worker threads (default: the machine's cores)")
       ->check(CLI::Range(1, 4096));
   verb->add_flag("--tsv", options->tsv, "a tab-separated table with a header line");
-  verb->callback([&run, options] { run = [options] { return run_permute(*options); }; });
+  verb->callback([&run, options] {
+    run = [options] { return run_guarded("permute", [&] { return run_permute(*options); }); };
+  });
 }
 
 }  // namespace tools

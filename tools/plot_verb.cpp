@@ -27,45 +27,39 @@ struct PlotOptions {
 };
 
 int run_plot(const PlotOptions& options) {
-  try {
-    std::optional<std::string> names;
-    if (!options.names.empty()) names = options.names;
-    const LoadedRun run = load_run(options.answers, names);
-    DistancePicture picture;
-    picture.n = run.arrays.distances.ordinations;
-    picture.normalized = normalized_distances(run);
-    for (std::int32_t i = 1; i <= picture.n; ++i) picture.labels.push_back(run.names.ordination(i));
-    picture.linkage = *parse_linkage(options.linkage);
-    std::string file = run.data_file_name;
-    while (!file.empty() && file.back() == ' ') file.pop_back();
-    picture.title = file;
-    picture.caption.push_back(run_summary(run));
-    std::string constant = "normalizing constant ";
-    constant += report_number(analysis::normalizing_constant(run.counts.pair_count));
-    constant += " (2 times the root of the number of pairs); colour and number: the normalized distance";
-    picture.caption.push_back(constant);
-    if (picture.n < 1) {
-      std::string message = input_label(options.answers);
-      message += ": error: the run has no ordination to draw";
-      throw InputError(message);
-    }
-    const DistanceArrangement arrangement =
-        arrange_distances(picture.normalized, picture.n, picture.linkage);
-    if (!arrangement.kept_out.empty()) {
-      std::cerr << "biplot-tools plot: note: kept out of the dendrogram for their NaN distances: ";
-      for (std::size_t k = 0; k < arrangement.kept_out.size(); ++k) {
-        std::cerr << (k == 0 ? "" : ", ")
-                  << run.names.labelled(Names::Kind::ordination, arrangement.kept_out[k]);
-      }
-      std::cerr << '\n';
-    }
-    write_output_file(options.output, distance_heatmap_svg(picture));
-    return 0;
-  } catch (const InputError& e) {
-    std::cout.flush();
-    std::cerr << "biplot-tools plot: " << e.what() << '\n';
-    return 2;
+  std::optional<std::string> names;
+  if (!options.names.empty()) names = options.names;
+  const LoadedRun run = load_run(options.answers, names);
+  DistancePicture picture;
+  picture.n = run.arrays.distances.ordinations;
+  picture.normalized = normalized_distances(run);
+  for (std::int32_t i = 1; i <= picture.n; ++i) picture.labels.push_back(run.names.ordination(i));
+  picture.linkage = *parse_linkage(options.linkage);
+  std::string file = run.data_file_name;
+  while (!file.empty() && file.back() == ' ') file.pop_back();
+  picture.title = file;
+  picture.caption.push_back(run_summary(run));
+  std::string constant = "normalizing constant ";
+  constant += report_number(analysis::normalizing_constant(run.counts.pair_count));
+  constant += " (2 times the root of the number of pairs); colour and number: the normalized distance";
+  picture.caption.push_back(constant);
+  if (picture.n < 1) {
+    std::string message = input_label(options.answers);
+    message += ": error: the run has no ordination to draw";
+    throw InputError(message);
   }
+  const DistanceArrangement arrangement =
+      arrange_distances(picture.normalized, picture.n, picture.linkage);
+  if (!arrangement.kept_out.empty()) {
+    std::cerr << "biplot-tools plot: note: kept out of the dendrogram for their NaN distances: ";
+    for (std::size_t k = 0; k < arrangement.kept_out.size(); ++k) {
+      std::cerr << (k == 0 ? "" : ", ")
+                << run.names.labelled(Names::Kind::ordination, arrangement.kept_out[k]);
+    }
+    std::cerr << '\n';
+  }
+  write_output_file(options.output, distance_heatmap_svg(picture));
+  return 0;
 }
 
 }  // namespace
@@ -89,7 +83,9 @@ void add_plot_verb(CLI::App& app, VerbRun& run) {
   verb->add_option("--linkage", options->linkage, "how clusters are joined in the dendrogram")
       ->default_val("average")
       ->check(CLI::IsMember({"average", "complete", "single"}));
-  verb->callback([&run, options] { run = [options] { return run_plot(*options); }; });
+  verb->callback([&run, options] {
+    run = [options] { return run_guarded("plot", [&] { return run_plot(*options); }); };
+  });
 }
 
 }  // namespace tools
