@@ -19,21 +19,19 @@ namespace textio {
 namespace {
 
 // 32-bit values need the powers 10^1 to 10^45 (q lies in -45..38). They are
-// taken from power_of_ten once, with its roundings, and kept; 10^0 is 1.
+// taken from power_of_ten, with its roundings, when the program is compiled;
+// 10^0 is 1.
 constexpr std::uint32_t largest_power = 45;
 
 struct PowerTable {
   double powers[largest_power + 1];
-  PowerTable() {
+  constexpr PowerTable() : powers{} {
     powers[0] = 1.0;
     for (std::uint32_t n = 1; n <= largest_power; ++n) powers[n] = power_of_ten(n);
   }
 };
 
-const PowerTable& power_table() {
-  static const PowerTable table;
-  return table;
-}
+constexpr PowerTable power_table{};
 
 constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << 52) - 1;
 
@@ -53,7 +51,7 @@ Scaled scale(float value) {
   const std::int32_t q = (binary_exponent * 19728) >> 16;
 
   double x = std::bit_cast<double>(bits & ~(std::uint64_t{1} << 63));
-  const double* powers = power_table().powers;
+  const double* powers = power_table.powers;
   if (q > 0) {
     x = x / powers[q];
   } else if (q < 0) {
@@ -108,8 +106,8 @@ struct ScaleSteps {
   // For the lanes, the same in one word: tenth_from in the low half, then
   // the exponent's byte (offset by 64), then all ones when dividing.
   std::uint64_t packed[scale_step_count];
-  ScaleSteps() {
-    const double* powers = power_table().powers;
+  constexpr ScaleSteps() : power{}, exponent{}, tenth_from{}, divide{}, packed{} {
+    const double* powers = power_table.powers;
     for (std::int32_t e = lowest_binary_exponent; e <= highest_binary_exponent; ++e) {
       const auto n = static_cast<std::size_t>(e - lowest_binary_exponent);
       const std::int32_t q = (e * 19728) >> 16;
@@ -140,9 +138,11 @@ struct ScaleSteps {
   }
 };
 
-// Made when the program starts, so that the writer reads it without a guard;
-// it needs only power_table, which is made on its first use.
-const ScaleSteps scale_steps;
+// Made when the program is compiled, by the same IEEE operations the writer
+// performs (a constant expression rounds each one to nearest, as the machine
+// does): the writer reads it without a guard, from any point of the
+// program's start.
+constexpr ScaleSteps scale_steps{};
 
 constexpr std::uint32_t powers_of_ten_u32[] = {1,         10,         100,     1000,
                                                10000,     100000,     1000000, 10000000,
