@@ -373,6 +373,15 @@ using U64s = std::uint64_t __attribute__((vector_size(8 * real_lanes)));
 using I64s = std::int64_t __attribute__((vector_size(8 * real_lanes)));
 using F64s = double __attribute__((vector_size(8 * real_lanes)));
 
+// Half of them, for the steps on 64-bit lanes.
+constexpr std::size_t half_lanes = real_lanes / 2;
+using U32h = std::uint32_t __attribute__((vector_size(4 * half_lanes)));
+using I32h = std::int32_t __attribute__((vector_size(4 * half_lanes)));
+using F32h = float __attribute__((vector_size(4 * half_lanes)));
+using U64h = std::uint64_t __attribute__((vector_size(8 * half_lanes)));
+using I64h = std::int64_t __attribute__((vector_size(8 * half_lanes)));
+using F64h = double __attribute__((vector_size(8 * half_lanes)));
+
 BIPLOT_VECTOR_CLONES
 void real_lanes_of(const float* values, std::size_t stride, RealLanes& out) {
   const ScaleSteps& t = scale_steps;
@@ -388,45 +397,61 @@ void real_lanes_of(const float* values, std::size_t stride, RealLanes& out) {
   const auto usable = __builtin_bit_cast(U32s, special) == 0u && magnitude != 0u;
   const auto keep = __builtin_bit_cast(U32s, usable);
 
-  // The scaling: 1.0 stands in for zero, infinities and NaNs.
+  // The scaling: 1.0 stands in for zero, infinities and NaNs. The steps in
+  // doubles and 64-bit integers run on four lanes at a time, a vector
+  // register's worth, and their results are joined into eight 32-bit lanes.
   const U32s stand_in = (magnitude & keep) | (0x3F800000u & ~keep);
-  const F64s widened = __builtin_convertvector(__builtin_bit_cast(F32s, stand_in), F64s);
-  const auto widened_bits = __builtin_bit_cast(U64s, widened);
-  const I64s step = __builtin_bit_cast(I64s, widened_bits >> 52) - (1023 + lowest_binary_exponent);
-  F64s power;
-  U64s packed;
-  for (std::size_t l = 0; l < real_lanes; ++l) {
-    const auto n = static_cast<std::size_t>(step[l]);
-    power[l] = t.power[n];
-    packed[l] = t.packed[n];
-  }
-  const U64s divide = __builtin_bit_cast(U64s, __builtin_bit_cast(I64s, packed) >> 63);
-  const auto tenth_from = __builtin_bit_cast(I32s, __builtin_convertvector(packed, U32s));
-  const I32s exponent = __builtin_bit_cast(
-      I32s, __builtin_convertvector((packed >> 32) & 0xFFu, U32s) - 64u);
-  // The division by the power only when some lane needs it (values of 10
-  // and more): a run of pair weights never does.
-  const F64s product = widened * power;
-  U64s first = __builtin_bit_cast(U64s, product);
-  bool any_divide = false;
-  for (std::size_t l = 0; l < real_lanes; ++l) any_divide = any_divide || divide[l] != 0;
-  if (any_divide) {
-    const F64s quotient = widened / power;
-    first = (__builtin_bit_cast(U64s, quotient) & divide) | (first & ~divide);
-  }
-  // Magnitudes and thresholds lie below 2^31: compared as signed 32-bit lanes.
-  const I32s above32 = __builtin_bit_cast(I32s, stand_in) >= tenth_from;
-  const auto above = __builtin_bit_cast(U64s, __builtin_convertvector(above32, I64s));
-  const F64s tenth = __builtin_bit_cast(F64s, first) / 10.0;
-  const U64s x = (__builtin_bit_cast(U64s, tenth) & above) | (first & ~above);
+  U32h digit_halves[2];
+  I32h exponent_halves[2];
+  I32h above_halves[2];
+  for (int h = 0; h < 2; ++h) {
+    const U32h in = h == 0 ? __builtin_shufflevector(stand_in, stand_in, 0, 1, 2, 3)
+                           : __builtin_shufflevector(stand_in, stand_in, 4, 5, 6, 7);
+    const F64h widened = __builtin_convertvector(__builtin_bit_cast(F32h, in), F64h);
+    const auto widened_bits = __builtin_bit_cast(U64h, widened);
+    const I64h step = __builtin_bit_cast(I64h, widened_bits >> 52) - (1023 + lowest_binary_exponent);
+    F64h power;
+    U64h packed;
+    for (std::size_t l = 0; l < half_lanes; ++l) {
+      const auto n = static_cast<std::size_t>(step[l]);
+      power[l] = t.power[n];
+      packed[l] = t.packed[n];
+    }
+    const U64h divide = __builtin_bit_cast(U64h, __builtin_bit_cast(I64h, packed) >> 63);
+    const auto tenth_from = __builtin_bit_cast(I32h, __builtin_convertvector(packed, U32h));
+    exponent_halves[h] = __builtin_bit_cast(
+        I32h, __builtin_convertvector((packed >> 32) & 0xFFu, U32h) - 64u);
+    // The division by the power only when some lane needs it (values of 10
+    // and more): a run of pair weights never does.
+    const F64h product = widened * power;
+    U64h first = __builtin_bit_cast(U64h, product);
+    bool any_divide = false;
+    for (std::size_t l = 0; l < half_lanes; ++l) any_divide = any_divide || divide[l] != 0;
+    if (any_divide) {
+      const F64h quotient = widened / power;
+      first = (__builtin_bit_cast(U64h, quotient) & divide) | (first & ~divide);
+    }
+    // Magnitudes and thresholds lie below 2^31: compared as signed 32-bit lanes.
+    const I32h above32 = __builtin_bit_cast(I32h, in) >= tenth_from;
+    above_halves[h] = above32;
+    const auto above = __builtin_bit_cast(U64h, __builtin_convertvector(above32, I64h));
+    const F64h tenth = __builtin_bit_cast(F64h, first) / 10.0;
+    const U64h x = (__builtin_bit_cast(U64h, tenth) & above) | (first & ~above);
 
-  // D = floor(x * 10^7) from x * 2^52, split at bit 26 so that each product
-  // fits in 64 bits.
-  const U64s shift = ((x >> 52) & 0x7FFu) - 1023u;  // 0 to 3
-  const U64s m = ((x & fraction_mask) | (std::uint64_t{1} << 52)) << shift;
-  const U64s high = (m >> 26) * 10000000u;
-  const U64s low = ((m & ((std::uint64_t{1} << 26) - 1)) * 10000000u) >> 26;
-  const U32s digits = __builtin_convertvector((high + low) >> 26, U32s) & keep;
+    // D = floor(x * 10^7) from x * 2^52, split at bit 26 so that each product
+    // fits in 64 bits.
+    const U64h shift = ((x >> 52) & 0x7FFu) - 1023u;  // 0 to 3
+    const U64h m = ((x & fraction_mask) | (std::uint64_t{1} << 52)) << shift;
+    const U64h high = (m >> 26) * 10000000u;
+    const U64h low = ((m & ((std::uint64_t{1} << 26) - 1)) * 10000000u) >> 26;
+    digit_halves[h] = __builtin_convertvector((high + low) >> 26, U32h);
+  }
+  const U32s digits =
+      __builtin_shufflevector(digit_halves[0], digit_halves[1], 0, 1, 2, 3, 4, 5, 6, 7) & keep;
+  const I32s exponent =
+      __builtin_shufflevector(exponent_halves[0], exponent_halves[1], 0, 1, 2, 3, 4, 5, 6, 7);
+  const I32s above32 =
+      __builtin_shufflevector(above_halves[0], above_halves[1], 0, 1, 2, 3, 4, 5, 6, 7);
   const I32s e = (exponent - above32) & __builtin_bit_cast(I32s, keep);
 
   // The two roundings, as in format_real32.
