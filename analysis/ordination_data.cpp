@@ -67,6 +67,12 @@ void* mapped_storage(std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
   madvise(data, length, MADV_HUGEPAGE);  // a refusal leaves ordinary pages
 #endif
+  // The zeroed pages are asked for in one request now, rather than one fault
+  // at a time while the weight loop first writes them. Where the kernel does
+  // not know the request, or refuses it, the pages come on first touch.
+#if defined(MADV_POPULATE_WRITE)
+  madvise(data, length, MADV_POPULATE_WRITE);
+#endif
   *free_slot = {data, length};
   return data;
 }
