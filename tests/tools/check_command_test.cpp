@@ -257,8 +257,8 @@ TEST(CheckCommand, WhereTheProgramStopsInTheDialogue) {
       {"a blank name line",
        run_files(biplots, "   \n2\n2\n2\n2\n0\n"),
        1,
-       {"answers.txt:1:1: error: the name line is blank: biplot-compare stops with 10014 Bad "
-        "file specification"}},
+       {"answers.txt:1:1: error: the name line is blank: biplot-compare stops with 10014 "
+        "Bad file specification"}},
       {"a folder that does not exist",
        run_files(biplots, "nofolder/b.dat\n2\n2\n2\n2\n0\n"),
        1,
