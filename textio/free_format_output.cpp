@@ -529,6 +529,19 @@ inline int store_lane(const RealLanes& lanes, std::size_t l, char* at) {
 // items are formatted one by one.
 constexpr bool lanes_in_use = std::endian::native == std::endian::little;
 
+// The lanes of values[l * stride] for l < count, count at most real_lanes:
+// taken straight from the values when there are real_lanes of them, else
+// from a copy padded with zeros, whose lanes are never used.
+void lanes_of_run(const float* values, std::size_t count, std::size_t stride, RealLanes& lanes) {
+  if (count == real_lanes) {
+    real_lanes_of(values, stride, lanes);
+    return;
+  }
+  float padded[real_lanes] = {};
+  for (std::size_t l = 0; l < count; ++l) padded[l] = values[l * stride];
+  real_lanes_of(padded, 1, lanes);
+}
+
 }  // namespace
 
 void format_real32_lanes(const float* values, std::size_t count, std::size_t stride, char* out,
@@ -539,10 +552,8 @@ void format_real32_lanes(const float* values, std::size_t count, std::size_t str
     }
     return;
   }
-  float padded[real_lanes] = {};
-  for (std::size_t n = 0; n < count; ++n) padded[n] = values[n * stride];
   RealLanes lanes;
-  real_lanes_of(padded, 1, lanes);
+  lanes_of_run(values, count, stride, lanes);
   for (std::size_t n = 0; n < count; ++n) lengths[n] = store_lane(lanes, n, out + n * item_buffer_size);
 }
 
@@ -729,21 +740,14 @@ void put_items(const float* values, std::size_t count, std::size_t stride) {
     return;
   }
   // real_lanes values at a time go through the lanes, then into the record
-  // one by one; the last few of a run are taken from a copy padded with
-  // zeros, which are never placed.
+  // one by one.
   RealLanes lanes;
   for (std::size_t n = 0; n < count; n += real_lanes, values += real_lanes * stride) {
     const std::size_t here = count - n < real_lanes ? count - n : real_lanes;
     for (std::size_t l = 0; l < here; ++l) {
       if (n + l + ahead < count) fetch_ahead(values + (l + ahead) * stride);
     }
-    if (here == real_lanes) {
-      real_lanes_of(values, stride, lanes);
-    } else {
-      float padded[real_lanes] = {};
-      for (std::size_t l = 0; l < here; ++l) padded[l] = values[l * stride];
-      real_lanes_of(padded, 1, lanes);
-    }
+    lanes_of_run(values, here, stride, lanes);
     place_lanes(lanes, here);
   }
 }
