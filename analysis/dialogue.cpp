@@ -10,8 +10,6 @@ namespace analysis {
 
 namespace {
 
-constexpr std::int32_t data_file_unit = 1;
-
 void prompt(std::string_view text) {
   textio::start_write(textio::console_unit);
   textio::put_item(text);

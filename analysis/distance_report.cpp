@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "textio/vector_clones.h"
+#include "analysis/scratch_memory.h"
 #include "textio/free_format_output.h"
-#include "textio/run_time_errors.h"
+#include "textio/vector_clones.h"
 
 namespace analysis {
 
@@ -75,14 +75,6 @@ void add_pairs(const PairWeightMatrix& w, std::int32_t pair_count, std::int32_t 
   }
 }
 
-// Scratch of the sums; a failure ends the run like a failed allocation of
-// the arrays. Every count asked for is at least 1.
-float* zeroed_scratch(std::size_t count) {
-  void* storage = std::calloc(count, sizeof(float));
-  if (storage == nullptr) textio::report_error(textio::error_buffer_allocation);
-  return static_cast<float*>(storage);
-}
-
 }  // namespace
 
 void compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::int32_t pair_count) {
@@ -98,8 +90,10 @@ void compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::
   for (std::int32_t i = 1; i < n; ++i) all_rows += padded_row(i, n);
   const std::size_t lanes_allowed =
       std::max(std::min(scratch_limit / sizeof(float), all_rows), padded_row(1, n));
-  float* sums = zeroed_scratch(lanes_allowed);
-  float* column_copy = zeroed_scratch(static_cast<std::size_t>(n) + distance_lanes);
+  // Each band clears its sums; the copy's room behind a column stays zero.
+  float* sums = scratch<float>(lanes_allowed);
+  float* column_copy = scratch<float>(static_cast<std::size_t>(n) + distance_lanes);
+  std::fill(column_copy + n, column_copy + n + distance_lanes, 0.0f);
 
   // Bands of ordinations whose rows fit in the scratch together.
   for (std::int32_t first = 1; first < n;) {

@@ -144,7 +144,7 @@ void read_coordinates(const CoordinateArray& coordinates, const RunParameters& p
                       const DerivedCounts& c) {
   for (std::int32_t i = 1; i <= p.ordination_count; ++i) {
     for (std::int32_t j = 1; j <= c.point_count; ++j) {
-      textio::start_read(textio::unit_number(1), textio::ReadFormat::free_format);
+      textio::start_read(textio::unit_number(data_file_unit), textio::ReadFormat::free_format);
       for (std::int32_t k = 1; k <= p.dimension_count; ++k) textio::get_item(coordinates(i, j, k));
       textio::finish_read();
     }

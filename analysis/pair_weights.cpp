@@ -1,7 +1,7 @@
 #include "analysis/pair_weights.h"
 
+#include "analysis/scratch_memory.h"
 #include "textio/vector_clones.h"
-#include "textio/run_time_errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,16 +39,6 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
 }
 
 namespace {
-
-// Scratch memory of the weight loops. A failure ends the run like a failed
-// allocation of the arrays. Every count asked for is at least 1 (there is a
-// point and an ordination), so a null pointer is always a failure.
-template <typename T>
-T* scratch(std::size_t count) {
-  void* storage = std::malloc(count * sizeof(T));
-  if (storage == nullptr) textio::report_error(textio::error_buffer_allocation);
-  return static_cast<T*>(storage);
-}
 
 }  // namespace
 

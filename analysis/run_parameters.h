@@ -8,6 +8,9 @@ namespace analysis {
 
 // The data file's name: the first characters of its line, padded with blanks.
 inline constexpr int data_file_name_length = 25;
+// The unit the data file is connected to: the dialogue opens it, the
+// coordinates are read from it.
+inline constexpr std::int32_t data_file_unit = 1;
 
 struct RunParameters {
   std::int32_t dimension_count = 0;   // coordinates of every biplot point

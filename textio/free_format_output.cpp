@@ -100,23 +100,21 @@ constexpr std::size_t scale_step_count = highest_binary_exponent - lowest_binary
 
 struct ScaleSteps {
   double power[scale_step_count];
-  std::int32_t exponent[scale_step_count];     // the decimal exponent of a first value below 10
-  std::uint32_t tenth_from[scale_step_count];  // magnitude bits from which it reaches 10
-  std::int32_t divide[scale_step_count];       // 1: divide by the power (q > 0); 0: multiply
-  // For the lanes, the same in one word: tenth_from in the low half, then
-  // the exponent's byte (offset by 64), then all ones when dividing.
+  // The rest in one word, read by one load: the magnitude bits from which
+  // the first value reaches 10 in the low half, then the decimal exponent of
+  // a first value below 10 as a byte (offset by 64), then all ones when the
+  // power divides (q > 0) rather than multiplies.
   std::uint64_t packed[scale_step_count];
-  constexpr ScaleSteps() : power{}, exponent{}, tenth_from{}, divide{}, packed{} {
+  constexpr ScaleSteps() : power{}, packed{} {
     const double* powers = power_table.powers;
     for (std::int32_t e = lowest_binary_exponent; e <= highest_binary_exponent; ++e) {
       const auto n = static_cast<std::size_t>(e - lowest_binary_exponent);
       const std::int32_t q = (e * 19728) >> 16;
-      divide[n] = q > 0;
+      const bool divide = q > 0;
       power[n] = powers[q < 0 ? -q : q];
-      exponent[n] = q + 1;
-      const auto first = [this, n](std::uint32_t magnitude) {
+      const auto first = [this, n, divide](std::uint32_t magnitude) {
         const double widened = static_cast<double>(std::bit_cast<float>(magnitude));
-        return divide[n] != 0 ? widened / power[n] : widened * power[n];
+        return divide ? widened / power[n] : widened * power[n];
       };
       // The magnitudes whose widened exponent is e: [lowest, lowest * 2).
       const std::uint32_t lowest =
@@ -131,12 +129,22 @@ struct ScaleSteps {
           low = middle + 1;
         }
       }
-      tenth_from[n] = low == end ? 0x7F800000u : low;  // none: above every finite magnitude
-      packed[n] = tenth_from[n] | std::uint64_t{static_cast<std::uint32_t>(exponent[n] + 64)} << 32 |
-                  (q > 0 ? std::uint64_t{0xFFFFFF} << 40 : 0);
+      // None: above every finite magnitude.
+      const std::uint32_t tenth_from = low == end ? 0x7F800000u : low;
+      packed[n] = tenth_from | std::uint64_t{static_cast<std::uint32_t>(q + 1 + 64)} << 32 |
+                  (divide ? std::uint64_t{0xFFFFFF} << 40 : 0);
     }
   }
 };
+
+// The parts of a packed step.
+constexpr bool divides(std::uint64_t packed) { return (packed >> 63) != 0; }
+constexpr std::uint32_t tenth_from_of(std::uint64_t packed) {
+  return static_cast<std::uint32_t>(packed);
+}
+constexpr std::int32_t exponent_below_ten(std::uint64_t packed) {
+  return static_cast<std::int32_t>((packed >> 32) & 0xFFu) - 64;
+}
 
 // Made when the program is compiled, by the same IEEE operations the writer
 // performs (a constant expression rounds each one to nearest, as the machine
@@ -283,8 +291,9 @@ int format_real32(float value, char* out) {
   // A branch: values below 10 (all pair weights) always take the same way,
   // and a division done for every value costs more than the branch.
   const double power = scale_steps.power[step];
-  const double first = scale_steps.divide[step] != 0 ? widened / power : widened * power;
-  const bool above = stand_in >= scale_steps.tenth_from[step];
+  const std::uint64_t packed = scale_steps.packed[step];
+  const double first = divides(packed) ? widened / power : widened * power;
+  const bool above = stand_in >= tenth_from_of(packed);
 
   // first lies in [1, 20): its significand F, first = F * 2^(s - 52), s in
   // 0..4. Below 10, D = floor(first * 10^7). From 10 on, first / 10 rounded
@@ -302,7 +311,7 @@ int format_real32(float value, char* out) {
   // D, the eight digits cut, and its exponent; zero is 00000000 with e = 0.
   const std::uint32_t digits = cut & nonzero_mask;
   const std::int32_t e = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(scale_steps.exponent[step] + static_cast<std::int32_t>(above)) &
+      static_cast<std::uint32_t>(exponent_below_ten(packed) + static_cast<std::int32_t>(above)) &
       nonzero_mask);
 
   // The first rounding, seven places after the point and at most seven
@@ -529,6 +538,19 @@ inline int store_lane(const RealLanes& lanes, std::size_t l, char* at) {
 // items are formatted one by one.
 constexpr bool lanes_in_use = std::endian::native == std::endian::little;
 
+// The lanes of values[l * stride] for l < count, count at most real_lanes:
+// taken straight from the values when there are real_lanes of them, else
+// from a copy padded with zeros, whose lanes are never used.
+void lanes_of_run(const float* values, std::size_t count, std::size_t stride, RealLanes& lanes) {
+  if (count == real_lanes) {
+    real_lanes_of(values, stride, lanes);
+    return;
+  }
+  float padded[real_lanes] = {};
+  for (std::size_t l = 0; l < count; ++l) padded[l] = values[l * stride];
+  real_lanes_of(padded, 1, lanes);
+}
+
 }  // namespace
 
 void format_real32_lanes(const float* values, std::size_t count, std::size_t stride, char* out,
@@ -539,10 +561,8 @@ void format_real32_lanes(const float* values, std::size_t count, std::size_t str
     }
     return;
   }
-  float padded[real_lanes] = {};
-  for (std::size_t n = 0; n < count; ++n) padded[n] = values[n * stride];
   RealLanes lanes;
-  real_lanes_of(padded, 1, lanes);
+  lanes_of_run(values, count, stride, lanes);
   for (std::size_t n = 0; n < count; ++n) lengths[n] = store_lane(lanes, n, out + n * item_buffer_size);
 }
 
@@ -729,21 +749,14 @@ void put_items(const float* values, std::size_t count, std::size_t stride) {
     return;
   }
   // real_lanes values at a time go through the lanes, then into the record
-  // one by one; the last few of a run are taken from a copy padded with
-  // zeros, which are never placed.
+  // one by one.
   RealLanes lanes;
   for (std::size_t n = 0; n < count; n += real_lanes, values += real_lanes * stride) {
     const std::size_t here = count - n < real_lanes ? count - n : real_lanes;
     for (std::size_t l = 0; l < here; ++l) {
       if (n + l + ahead < count) fetch_ahead(values + (l + ahead) * stride);
     }
-    if (here == real_lanes) {
-      real_lanes_of(values, stride, lanes);
-    } else {
-      float padded[real_lanes] = {};
-      for (std::size_t l = 0; l < here; ++l) padded[l] = values[l * stride];
-      real_lanes_of(padded, 1, lanes);
-    }
+    lanes_of_run(values, here, stride, lanes);
     place_lanes(lanes, here);
   }
 }
