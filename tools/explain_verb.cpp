@@ -53,11 +53,15 @@ std::int32_t find_ordination(const std::string& given, const LoadedRun& run) {
   return found;
 }
 
-std::string run_summary(const LoadedRun& run) {
-  const auto& p = run.parameters;
+std::string data_file(const LoadedRun& run) {
   std::string name = run.data_file_name;
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name + ": " + std::to_string(p.object_count) + " objects, " +
+  return name;
+}
+
+std::string run_summary(const LoadedRun& run) {
+  const auto& p = run.parameters;
+  return data_file(run) + ": " + std::to_string(p.object_count) + " objects, " +
          std::to_string(p.variable_count) + " variables, " +
          std::to_string(run.counts.pair_count) + " pairs, " +
          std::to_string(p.ordination_count) + " ordinations, weighting option " +
