@@ -56,7 +56,7 @@ int run_plot(const PlotOptions& options) {
     }
     std::cerr << '\n';
   }
-  write_output_file(options.output, distance_heatmap_svg(picture));
+  write_output_file(options.output, distance_heatmap_svg(picture, arrangement));
   return 0;
 }
 
