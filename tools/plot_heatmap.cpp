@@ -206,7 +206,7 @@ std::string distance_heatmap_svg(const DistancePicture& picture,
       const Rgb colour = viridis(static_cast<double>(v) / scale_top);
       const double x = heat_x + cell * static_cast<double>(k);
       const double y = heat_y + cell * static_cast<double>(r);
-      const std::string text = nan ? std::string("NaN") : report_number(v);
+      const std::string text = table_number(v);
       svg.open("rect", {{"id", "cell-" + std::to_string(i) + "-" + std::to_string(l)},
                         {"x", svg_number(x)},
                         {"y", svg_number(y)},
