@@ -115,13 +115,13 @@ Dendrogram cluster(const std::vector<double>& dissimilarity, std::int32_t leaf_c
   }
 
   // Step 5: R's labels: a leaf -j, a cluster by the number of the merge that
-  // made it, a leaf first, the lower number first.
+  // made it, a leaf first, the lower number first. Two leaves come in that
+  // order already: first[step] is the lower leaf.
   std::vector<std::int32_t> label(n);
   for (std::size_t j = 0; j < n; ++j) label[j] = -static_cast<std::int32_t>(j + 1);
   for (std::size_t step = 0; step + 1 < n; ++step) {
     std::int32_t a = label[first[step]], b = label[second[step]];
-    if (a > 0 && b < 0) std::swap(a, b);
-    if ((a < 0 && b < 0 && a < b) || (a > 0 && b > 0 && a > b)) std::swap(a, b);
+    if ((a > 0 && b < 0) || (a > 0 && b > 0 && a > b)) std::swap(a, b);
     tree.merges[step].left = a;
     tree.merges[step].right = b;
     label[first[step]] = static_cast<std::int32_t>(step + 1);

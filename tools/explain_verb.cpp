@@ -53,11 +53,15 @@ std::int32_t find_ordination(const std::string& given, const LoadedRun& run) {
   return found;
 }
 
-std::string run_summary(const LoadedRun& run) {
-  const auto& p = run.parameters;
+std::string data_file(const LoadedRun& run) {
   std::string name = run.data_file_name;
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name + ": " + std::to_string(p.object_count) + " objects, " +
+  return name;
+}
+
+std::string run_summary(const LoadedRun& run) {
+  const auto& p = run.parameters;
+  return data_file(run) + ": " + std::to_string(p.object_count) + " objects, " +
          std::to_string(p.variable_count) + " variables, " +
          std::to_string(run.counts.pair_count) + " pairs, " +
          std::to_string(p.ordination_count) + " ordinations, weighting option " +
@@ -158,12 +162,10 @@ void print_groups(const char* kind, const char* plural, const std::vector<GroupC
   }
 }
 
-void print_text(const LoadedRun& run, std::int32_t a, std::int32_t b, const Contributions& c,
-                std::size_t top, const std::string& answers, std::ostream& out) {
-  const std::vector<float> normalized = normalized_distances(run);
-  const std::int32_t n = run.arrays.distances.ordinations;
+void print_text(const LoadedRun& run, std::int32_t a, std::int32_t b, float normal,
+                const Contributions& c, std::size_t top, const std::string& answers,
+                std::ostream& out) {
   const float distance = run.arrays.distances(a, b);
-  const float normal = normalized[static_cast<std::size_t>(a - 1) + static_cast<std::size_t>(n) * (b - 1)];
   out << "A: " << run.names.labelled(Names::Kind::ordination, a) << "\n"
       << "B: " << run.names.labelled(Names::Kind::ordination, b) << "\n"
       << run_summary(run) << "\n\n";
@@ -276,12 +278,15 @@ int run_explain(const ExplainOptions& options) {
       options.tsv ? static_cast<std::size_t>(std::max(run.counts.pair_count, 0)) : options.top;
   const Contributions c = contributions(run.arrays.pair_weights, run.parameters.object_count,
                                         run.parameters.variable_count, a, b, ranked);
+  const std::int32_t n = run.arrays.distances.ordinations;
+  const float normalized =
+      normalized_distances(run)[static_cast<std::size_t>(a - 1) + static_cast<std::size_t>(n) * (b - 1)];
   if (options.output == "-") {
     // Standard output carries the picture alone.
   } else if (options.tsv) {
     print_tsv(run, c, std::cout);
   } else {
-    print_text(run, a, b, c, options.top, options.answers, std::cout);
+    print_text(run, a, b, normalized, c, options.top, options.answers, std::cout);
   }
   std::cout.flush();
   if (!options.output.empty()) {
@@ -289,8 +294,6 @@ int run_explain(const ExplainOptions& options) {
       std::cerr << "biplot-tools explain: no picture: "
                 << (c.nan_pairs != 0 ? "the distance is NaN" : "the distance is 0") << '\n';
     } else {
-      const std::vector<float> normalized = normalized_distances(run);
-      const std::int32_t n = run.arrays.distances.ordinations;
       DifferencePicture picture;
       picture.weights = &run.arrays.pair_weights;
       picture.a = a;
@@ -300,8 +303,7 @@ int run_explain(const ExplainOptions& options) {
       picture.names = &run.names;
       picture.distance_line =
           "distance " + report_number(run.arrays.distances(a, b)) + ", normalized " +
-          report_number(normalized[static_cast<std::size_t>(a - 1) +
-                                   static_cast<std::size_t>(n) * (b - 1)]);
+          report_number(normalized);
       picture.run_line = run_summary(run);
       write_output_file(options.output, difference_heatmap_svg(picture));
     }

@@ -14,6 +14,9 @@ namespace tools {
 // file that no other ordination has. Throws InputError otherwise.
 [[nodiscard]] std::int32_t find_ordination(const std::string& given, const LoadedRun& run);
 
+// The data file's name as the run keeps it, without the blanks that pad it.
+[[nodiscard]] std::string data_file(const LoadedRun& run);
+
 // "usarrests.dat: 50 objects, 4 variables, 200 pairs, 4 ordinations,
 // weighting option 0".
 [[nodiscard]] std::string run_summary(const LoadedRun& run);

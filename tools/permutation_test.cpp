@@ -117,19 +117,6 @@ float permuted_distance(const float* a, const float* b, std::span<const std::int
   return root_of_sum(sum);
 }
 
-std::vector<float> observed_distances(const WeightRows& rows) {
-  const std::int32_t k = rows.ordinations();
-  std::vector<float> values(static_cast<std::size_t>(k) * static_cast<std::size_t>(k), 0.0f);
-  const analysis::DistanceMatrix d{values.data(), k};
-  std::vector<std::int32_t> objects(static_cast<std::size_t>(rows.objects()));
-  std::iota(objects.begin(), objects.end(), 0);
-  for (const OrdinationPair& pair : ordination_pairs(k)) {
-    d(pair.first, pair.second) = d(pair.second, pair.first) =
-        permuted_distance(rows.row(pair.first), rows.row(pair.second), objects, {}, rows.variables());
-  }
-  return values;
-}
-
 void draw_permutation(Permuted what, std::uint64_t seed, std::uint64_t pair, std::uint64_t r,
                       std::span<std::int32_t> objects, std::span<std::int32_t> variables) {
   std::iota(objects.begin(), objects.end(), 0);

@@ -58,11 +58,6 @@ class WeightRows {
                                       std::span<const std::int32_t> variables,
                                       std::int32_t variable_count);
 
-// The observed distances, the identity relabelling of every pair i < l, as
-// a K x K matrix with both triangles and the diagonal 0 (a DistanceMatrix's
-// layout): the report's raw distances, bit for bit.
-[[nodiscard]] std::vector<float> observed_distances(const WeightRows& rows);
-
 // The relabelling of permutation r (from 1) of ordination pair `pair` (from 0
 // in the order (1,2), (1,3), ..., (2,3), ...): objects and variables start
 // as the identity; the objects are shuffled, then the variables, as `what`

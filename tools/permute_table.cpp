@@ -1,11 +1,10 @@
 #include "tools/permute_table.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
-#include "textio/free_format_output.h"
+#include "tools/explain_numbers.h"
 #include "tools/messages.h"
 
 namespace tools {
@@ -16,12 +15,7 @@ namespace {
 // the report writes one (its sign first).
 std::string decimal(double value, int decimals = -1) {
   if (std::isnan(value)) return std::signbit(value) ? "-NaN" : "NaN";
-  char buffer[64];
-  const auto result = decimals < 0
-                          ? std::to_chars(buffer, buffer + sizeof buffer, value)
-                          : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                          decimals);
-  return std::string(buffer, result.ptr);
+  return decimals < 0 ? exact_decimal(value) : fixed_decimals(value, decimals);
 }
 
 const char* what_permuted(Permuted what) {
@@ -42,14 +36,6 @@ std::size_t display_width(const std::string& text) {
 
 }  // namespace
 
-std::string report_real(float value) {
-  char buffer[textio::item_buffer_size];
-  const int length = textio::format_real32(value, buffer);
-  int start = 0;
-  while (start < length && buffer[start] == ' ') ++start;
-  return std::string(buffer + start, buffer + length);
-}
-
 int p_value_decimals(std::int64_t permutations) {
   int decimals = 0;
   for (double power = 1.0; power < static_cast<double>(permutations) + 1.0; power *= 10.0) ++decimals;
@@ -64,9 +50,9 @@ void write_text_table(std::span<const PairTest> tests, const TestSummary& summar
   const int decimals = p_value_decimals(summary.permutations);
   std::vector<std::vector<std::string>> cells{header};
   for (const PairTest& t : tests) {
-    cells.push_back({names.ordination(t.first), names.ordination(t.second), report_real(t.distance),
-                     report_real(t.normalized), report_real(t.null_mean), report_real(t.null_lower),
-                     report_real(t.null_upper), decimal(t.score, 3), decimal(t.p_value, decimals),
+    cells.push_back({names.ordination(t.first), names.ordination(t.second), report_number(t.distance),
+                     report_number(t.normalized), report_number(t.null_mean), report_number(t.null_lower),
+                     report_number(t.null_upper), decimal(t.score, 3), decimal(t.p_value, decimals),
                      decimal(t.holm, decimals)});
   }
   std::vector<std::size_t> widths(header.size(), 0);
@@ -100,9 +86,9 @@ void write_tsv_table(std::span<const PairTest> tests, const TestSummary& summary
          "\tpermuted\tpermutations\tseed\n";
   for (const PairTest& t : tests) {
     out << tsv_field(names.ordination(t.first)) << '\t' << tsv_field(names.ordination(t.second))
-        << '\t' << report_real(t.distance) << '\t' << report_real(t.normalized) << '\t'
-        << report_real(t.null_mean) << '\t' << report_real(t.null_lower) << '\t'
-        << report_real(t.null_upper) << '\t' << decimal(t.score) << '\t' << decimal(t.p_value)
+        << '\t' << report_number(t.distance) << '\t' << report_number(t.normalized) << '\t'
+        << report_number(t.null_mean) << '\t' << report_number(t.null_lower) << '\t'
+        << report_number(t.null_upper) << '\t' << decimal(t.score) << '\t' << decimal(t.p_value)
         << '\t' << decimal(t.holm) << '\t' << permuted_name(summary.what) << '\t'
         << summary.permutations << '\t' << summary.seed << '\n';
   }

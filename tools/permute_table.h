@@ -4,10 +4,10 @@
 // spreadsheets.
 //
 // Distances, null means and quantiles are shown as the program's report
-// prints a real (textio::format_real32, without its leading blanks). The
-// text shows p-values with enough decimals to tell 1 / (1 + permutations)
-// apart from 0, and the score with three; the tab-separated table gives
-// both as the shortest decimal that reads back as the same double.
+// prints a real (report_number). The text shows p-values with enough
+// decimals to tell 1 / (1 + permutations) apart from 0, and the score with
+// three; the tab-separated table gives both as the shortest decimal that
+// reads back as the same double.
 
 #include <cstdint>
 #include <ostream>
@@ -24,9 +24,6 @@ struct TestSummary {
   std::int64_t permutations = 0;
   std::uint64_t seed = 0;
 };
-
-// A 32-bit real as the report prints it: ".672500", "5.166133E-02", "-NaN".
-[[nodiscard]] std::string report_real(float value);
 
 // Decimals the text gives p-values: at least 3, and enough that
 // 1 / (1 + permutations) does not round to 0.

@@ -72,11 +72,8 @@ int run_permute(const PermuteOptions& options) {
                                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (isatty(STDERR_FILENO) == 1) settings.progress = show_progress;
     const std::vector<float> null = null_distances(rows, settings);
-    // The observed distances by the same sums as the permuted ones.
-    std::vector<float> observed = observed_distances(rows);
-    const analysis::DistanceMatrix distances{observed.data(), p.ordination_count};
     const std::vector<PairTest> tests =
-        pair_tests(distances, run.counts.pair_count, null, options.permutations);
+        pair_tests(run.arrays.distances, run.counts.pair_count, null, options.permutations);
     const TestSummary summary{settings.what, options.permutations, options.seed};
     if (options.tsv) {
       write_tsv_table(tests, summary, run.names, std::cout);

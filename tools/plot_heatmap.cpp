@@ -76,9 +76,14 @@ DistanceArrangement arrange_distances(const std::vector<float>& normalized, std:
 }
 
 std::string distance_heatmap_svg(const DistancePicture& picture) {
+  return distance_heatmap_svg(picture,
+                              arrange_distances(picture.normalized, picture.n, picture.linkage));
+}
+
+std::string distance_heatmap_svg(const DistancePicture& picture,
+                                 const DistanceArrangement& arrangement) {
   const std::int32_t n = std::max<std::int32_t>(picture.n, 0);
   const auto size = static_cast<std::size_t>(n);
-  const DistanceArrangement arrangement = arrange_distances(picture.normalized, n, picture.linkage);
   const auto value = [&](std::int32_t i, std::int32_t l) {
     return picture.normalized[static_cast<std::size_t>(i - 1) + size * static_cast<std::size_t>(l - 1)];
   };
@@ -201,7 +206,7 @@ std::string distance_heatmap_svg(const DistancePicture& picture) {
       const Rgb colour = viridis(static_cast<double>(v) / scale_top);
       const double x = heat_x + cell * static_cast<double>(k);
       const double y = heat_y + cell * static_cast<double>(r);
-      const std::string text = nan ? std::string("NaN") : report_number(v);
+      const std::string text = table_number(v);
       svg.open("rect", {{"id", "cell-" + std::to_string(i) + "-" + std::to_string(l)},
                         {"x", svg_number(x)},
                         {"y", svg_number(y)},

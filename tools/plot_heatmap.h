@@ -38,5 +38,9 @@ struct DistancePicture {
 
 // The whole SVG document. Cell (i, l) is the rect with id "cell-i-l".
 [[nodiscard]] std::string distance_heatmap_svg(const DistancePicture& picture);
+// The same, given the picture's arrangement: arrange_distances of its
+// normalized distances, its n and its linkage.
+[[nodiscard]] std::string distance_heatmap_svg(const DistancePicture& picture,
+                                               const DistanceArrangement& arrangement);
 
 }  // namespace tools

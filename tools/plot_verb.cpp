@@ -35,9 +35,7 @@ int run_plot(const PlotOptions& options) {
   picture.normalized = normalized_distances(run);
   for (std::int32_t i = 1; i <= picture.n; ++i) picture.labels.push_back(run.names.ordination(i));
   picture.linkage = *parse_linkage(options.linkage);
-  std::string file = run.data_file_name;
-  while (!file.empty() && file.back() == ' ') file.pop_back();
-  picture.title = file;
+  picture.title = data_file(run);
   picture.caption.push_back(run_summary(run));
   std::string constant = "normalizing constant ";
   constant += report_number(analysis::normalizing_constant(run.counts.pair_count));
@@ -58,7 +56,7 @@ int run_plot(const PlotOptions& options) {
     }
     std::cerr << '\n';
   }
-  write_output_file(options.output, distance_heatmap_svg(picture));
+  write_output_file(options.output, distance_heatmap_svg(picture, arrangement));
   return 0;
 }
 

@@ -162,19 +162,6 @@ TEST(PermutedDistance, IdentityIsTheReportsDistanceBitForBit) {
       }
     }
   }
-  // All pairs at once, in the layout of the report's matrix.
-  {
-    const Biplots points = random_biplots(5, 6, 4, 3);
-    const Computed computed(parameters_of(points, 6), points);
-    const std::vector<float> observed = tools::observed_distances(computed.rows());
-    ASSERT_EQ(observed.size(), 25u);
-    std::vector<std::uint32_t> got, expected;
-    for (std::size_t k = 0; k < observed.size(); ++k) {
-      got.push_back(bits_of(observed[k]));
-      expected.push_back(bits_of(computed.run.distances[k]));
-    }
-    EXPECT_EQ(got, expected);
-  }
   // The worked example, and a NaN weight (an object at the origin).
   const Computed example(testsupport::example_parameters(0), testsupport::example_biplots());
   const tools::WeightRows rows = example.rows();

@@ -133,8 +133,8 @@ RunSetup usarrests() {
   return setup;
 }
 
-// The observed distances are the identity relabelling, summed by the verb's
-// own code: they are the report's.
+// The observed distances are the run's own, as load_run computes them:
+// they are the report's.
 TEST(PermuteVerb, DistancesAreTheReportsDigitForDigit) {
   for (const char* answers : {"answers0.txt", "answers1.txt"}) {
     RunSetup setup = usarrests();
