@@ -30,6 +30,7 @@ using testsupport::read_whole_file;
 using testsupport::run_program;
 using testsupport::RunResult;
 using testsupport::RunSetup;
+using testsupport::system_error;
 
 constexpr double hang_limit_seconds = 30;
 
@@ -62,10 +63,6 @@ RunResult plain_run(const Scenario& s) {
 
 std::string prompts_of(const RunResult& plain) {
   return plain.out.substr(0, plain.out.find(" \r\n  EUCLIDEAN"));
-}
-
-std::string system_error(const std::string& message, const std::string& statement) {
-  return "? System Error:\n? " + message + "\n? " + statement + ",...\n";
 }
 
 // Long texts compared without printing them: their lengths, and where they

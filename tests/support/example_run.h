@@ -30,4 +30,10 @@ inline const std::string example_data = "1 0\n0 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2
 // Its answers, with the data file named BIPLOTS.DAT.
 inline const std::string example_answers = "BIPLOTS.DAT\n2\n2\n2\n2\n0\n";
 
+// The three-line report of a failed system call: its message, and the
+// statement that made it ("WRITE(UNIT=2").
+inline std::string system_error(const std::string& message, const std::string& statement) {
+  return "? System Error:\n? " + message + "\n? " + statement + ",...\n";
+}
+
 }  // namespace testsupport
