@@ -42,10 +42,7 @@ void expect_sound_ending(const RunResult& r) {
 }
 
 RunSetup example_setup() {
-  RunSetup setup;
-  setup.files["BIPLOTS.DAT"] = example_data;
-  setup.input = example_answers;
-  return setup;
+  return testsupport::setup_with({{"BIPLOTS.DAT", example_data}}, example_answers);
 }
 
 std::string example_prompts_only() { return testsupport::crlf(testsupport::dialogue_prompts()); }
