@@ -124,8 +124,8 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The weights formatted eight at a time in lanes, each item then placed at
-// `at`; returns the bytes placed.
+// The weights formatted eight at a time in lanes, each item then handed to
+// `place` with its length.
 template <typename Place>
 void format_in_lanes(const Unshared<float>& weights, Place place) {
   constexpr std::size_t lanes = textio::real_lanes;
@@ -297,11 +297,10 @@ int main(int argc, char** argv) {
       std::snprintf(t, 32, "%.3f / %.3f", min_of(s), median_of(s));
       return t;
     };
-    const double values = static_cast<double>(written.size());
     std::printf("%-20s %15s %15s %15s %8.2f %8.2f %9.1f %9.1f %9.1f %9.1f%s\n", label, pair(run),
                 pair(format_floor), pair(input_output), min_of(run) / min_of(format_floor),
                 min_of(run) / min_of(input_output), 1e9 * min_of(run) / weights,
-                1e9 * min_of(in_lanes) / values, 1e9 * min_of(alone) / values,
+                1e9 * min_of(in_lanes) / weights, 1e9 * min_of(alone) / weights,
                 peak_mib - arrays_mib, failed ? "  (run failed)" : "");
     std::printf("%-20s Q.TXT %.1f MB; arrays %.1f MiB, peak %.1f MiB\n", "",
                 static_cast<double>(q_bytes.size()) / 1e6, arrays_mib, peak_mib);

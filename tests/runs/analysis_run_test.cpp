@@ -13,6 +13,7 @@ namespace {
 
 using testsupport::crlf;
 using testsupport::dialogue_prompts;
+using testsupport::error_report;
 using testsupport::example_answers;
 using testsupport::example_data;
 using testsupport::run_program;
@@ -44,17 +45,9 @@ std::string report(const std::vector<std::string>& rows, const std::string& cons
   return crlf(records);
 }
 
-std::string error_report(const std::string& heading, const std::string& message,
-                         const std::string& statement) {
-  return "? " + heading + "\n? " + message + "\n? " + statement + ",...\n";
-}
-
 RunResult run_with(const std::string& answers, const std::string& data,
                    const std::string& data_name = "BIPLOTS.DAT") {
-  RunSetup setup;
-  setup.files[data_name] = data;
-  setup.input = answers;
-  return run_program(setup);
+  return run_program(testsupport::setup_with({{data_name, data}}, answers));
 }
 
 TEST(AnalysisRun, TheTypicalRun) {

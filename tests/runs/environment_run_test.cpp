@@ -30,6 +30,7 @@ using testsupport::read_whole_file;
 using testsupport::run_program;
 using testsupport::RunResult;
 using testsupport::RunSetup;
+using testsupport::system_error;
 
 constexpr double hang_limit_seconds = 30;
 
@@ -46,12 +47,7 @@ Scenario long_q_txt() { return {generate_run(2, 2, 100, 50, 0, 17u).data, "d\n2\
 // A report of about 45 KB on standard output, and a Q.TXT of 2 KB.
 Scenario long_report() { return {generate_run(2, 50, 2, 2, 0, 23u).data, "d\n2\n50\n2\n2\n0\n"}; }
 
-RunSetup setup_for(const Scenario& s) {
-  RunSetup setup;
-  setup.files["d"] = s.data;
-  setup.input = s.answers;
-  return setup;
-}
+RunSetup setup_for(const Scenario& s) { return testsupport::setup_with({{"d", s.data}}, s.answers); }
 
 // The run in a plain environment: what every other run is compared with.
 RunResult plain_run(const Scenario& s) {
@@ -62,10 +58,6 @@ RunResult plain_run(const Scenario& s) {
 
 std::string prompts_of(const RunResult& plain) {
   return plain.out.substr(0, plain.out.find(" \r\n  EUCLIDEAN"));
-}
-
-std::string system_error(const std::string& message, const std::string& statement) {
-  return "? System Error:\n? " + message + "\n? " + statement + ",...\n";
 }
 
 // Long texts compared without printing them: their lengths, and where they

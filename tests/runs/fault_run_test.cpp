@@ -21,12 +21,9 @@ using testsupport::example_data;
 using testsupport::run_program;
 using testsupport::RunResult;
 using testsupport::RunSetup;
+using testsupport::system_error;
 
 const std::string older_q = "an older Q.TXT\n";
-
-std::string system_error(const std::string& message, const std::string& statement) {
-  return "? System Error:\n? " + message + "\n? " + statement + ",...\n";
-}
 
 // Either the stop record and status 0, or three report lines and status 255.
 void expect_sound_ending(const RunResult& r) {
@@ -45,10 +42,7 @@ void expect_sound_ending(const RunResult& r) {
 }
 
 RunSetup example_setup() {
-  RunSetup setup;
-  setup.files["BIPLOTS.DAT"] = example_data;
-  setup.input = example_answers;
-  return setup;
+  return testsupport::setup_with({{"BIPLOTS.DAT", example_data}}, example_answers);
 }
 
 std::string example_prompts_only() { return testsupport::crlf(testsupport::dialogue_prompts()); }

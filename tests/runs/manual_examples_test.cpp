@@ -20,7 +20,7 @@ namespace {
 using testsupport::read_whole_file;
 using testsupport::run_program;
 using testsupport::RunResult;
-using testsupport::RunSetup;
+using testsupport::setup_with;
 
 using Lines = std::vector<std::string>;
 
@@ -86,13 +86,6 @@ Lines terminal(const RunResult& r, const Lines& answers) {
   }
   for (const std::string& line : lines_of(r.err)) out.push_back(line);
   return out;
-}
-
-RunSetup setup_with(const std::map<std::string, std::string>& files, const std::string& input) {
-  RunSetup setup;
-  setup.files = files;
-  setup.input = input;
-  return setup;
 }
 
 struct ShownCase {

@@ -7,52 +7,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/example_run.h"
+#include "support/records.h"
 #include "support/run_harness.h"
 
 namespace {
 
+using testsupport::crlf_records;
 using testsupport::read_whole_file;
 using testsupport::run_program;
 using testsupport::RunResult;
 using testsupport::RunSetup;
+using testsupport::words;
 
 constexpr int ordinations = 4;
 constexpr int pairs = 200;  // 50 objects x 4 variables
 
 std::string example_file(const std::string& name) {
   return read_whole_file(testsupport::source_dir() + "/examples/usarrests/" + name);
-}
-
-// The records of a text whose records all end with CR LF; a fault is
-// reported and the records found so far are returned.
-std::vector<std::string> crlf_records(const std::string& bytes) {
-  std::vector<std::string> records;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "bytes after the last CR LF: " << bytes.substr(at);
-      break;
-    }
-    const std::string record = bytes.substr(at, end - at);
-    EXPECT_EQ(record.find_first_of("\r\n"), std::string::npos) << "a lone CR or LF in: " << record;
-    records.push_back(record);
-    at = end + 2;
-  }
-  return records;
-}
-
-std::vector<std::string> fields(const std::string& record) {
-  std::istringstream in(record);
-  std::vector<std::string> out;
-  for (std::string f; in >> f;) out.push_back(f);
-  return out;
 }
 
 // A finite real as the program writes it (".375000", "5.166133E-02"); a
@@ -73,7 +49,7 @@ Matrix report_rows(const std::vector<std::string>& records, std::size_t first) {
     const std::string& record = records.at(first + static_cast<std::size_t>(i) - 1);
     SCOPED_TRACE(record);
     EXPECT_EQ(record.rfind("   " + std::to_string(i) + "  ", 0), 0u) << "row number " << i;
-    std::vector<std::string> f = fields(record);
+    std::vector<std::string> f = words(record);
     EXPECT_EQ(f.size(), static_cast<std::size_t>(ordinations) + 1);
     f.resize(ordinations + 1);
     EXPECT_EQ(f[0], std::to_string(i));
@@ -184,7 +160,7 @@ TEST_P(UsArrestsRun, PairWeightFileLayoutAndAgreementWithTheReport) {
   for (int i = 0; i < ordinations; ++i) {
     const std::string& record = run.q[2 + static_cast<std::size_t>(i)];
     SCOPED_TRACE("ordination " + std::to_string(i + 1));
-    const std::vector<std::string> f = fields(record);
+    const std::vector<std::string> f = words(record);
     ASSERT_EQ(f.size(), static_cast<std::size_t>(pairs));
     weights.emplace_back();
     for (const std::string& value : f) {

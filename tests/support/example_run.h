@@ -30,4 +30,16 @@ inline const std::string example_data = "1 0\n0 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2
 // Its answers, with the data file named BIPLOTS.DAT.
 inline const std::string example_answers = "BIPLOTS.DAT\n2\n2\n2\n2\n0\n";
 
+// The three-line report of a failed run: its heading ("System Error:"), its
+// message, and the statement that failed ("WRITE(UNIT=2").
+inline std::string error_report(const std::string& heading, const std::string& message,
+                                const std::string& statement) {
+  return "? " + heading + "\n? " + message + "\n? " + statement + ",...\n";
+}
+
+// The report of a failed system call.
+inline std::string system_error(const std::string& message, const std::string& statement) {
+  return error_report("System Error:", message, statement);
+}
+
 }  // namespace testsupport

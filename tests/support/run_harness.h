@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -43,6 +44,14 @@ struct RunResult {
 };
 
 RunResult run_program(const RunSetup& setup);
+
+// A setup of these files and this standard input, the rest as by default.
+inline RunSetup setup_with(std::map<std::string, std::string> files, std::string input) {
+  RunSetup setup;
+  setup.files = std::move(files);
+  setup.input = std::move(input);
+  return setup;
+}
 
 // The built program's path.
 std::string program_path();

@@ -18,8 +18,7 @@ biplot_compare <- function(ordinations, option = 0,
                 pair_weights = file.path(dir, "Q.TXT"),
                 report = file.path(dir, "report.txt"))
   unlink(files$pair_weights)
-  write_biplot_data(ordinations, files$data, option = option, names_file = files$names,
-                    answers_file = files$answers, data_name = basename(files$data))
+  write_run(run, files$data, names_file = files$names, answers_file = files$answers)
   # The program opens the data file and writes Q.TXT in the folder it runs in.
   run_program(program, character(), dir, stdin = files$answers, stdout = files$report)
 

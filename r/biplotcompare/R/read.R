@@ -2,11 +2,11 @@
 # distance report it prints. Every record is one line, ending in CR LF;
 # numbers are in fixed or exponent form, INF and NaN behind their sign.
 
-read_records <- function(file) {
+read_records <- function(file, n = -1L) {
   con <- file(file, open = "rb")
   on.exit(close(con))
   # readLines takes CR LF as one line end.
-  readLines(con, warn = FALSE, encoding = "bytes")
+  readLines(con, n = n, warn = FALSE, encoding = "bytes")
 }
 
 # The numbers of one record, each token as the program writes it.
@@ -21,19 +21,15 @@ record_numbers <- function(tokens, file, record) {
   values
 }
 
-# The number of blank-separated tokens of each record.
-record_lengths <- function(lines) {
-  starts <- gregexpr(" [^ ]", paste0(" ", lines), perl = TRUE, useBytes = TRUE)
-  vapply(starts, function(at) if (at[1L] == -1L) 0L else length(at), 0L)
-}
-
 record_tokens <- function(line) {
   tokens <- strsplit(line, " ", fixed = TRUE)[[1L]]
   tokens[nzchar(tokens)]
 }
 
 read_pair_weights <- function(file = "Q.TXT", names = NULL, variables = NULL) {
-  records <- read_records(file)
+  # The two leading records; the weights are counted and read from the file
+  # itself, each once.
+  records <- read_records(file, n = 2L)
   if (length(records) < 2L) {
     stop(sprintf("%s holds %d records: a pair-weight file begins with the data file name and the counts",
                  file, length(records)), call. = FALSE)
@@ -46,15 +42,16 @@ read_pair_weights <- function(file = "Q.TXT", names = NULL, variables = NULL) {
   }
   n <- max(counts[1L], 0)
   pairs <- max(counts[2L], 0)
-  rows <- records[-(1:2)]
-  if (length(rows) != n) {
+  # The number of weights in each record after the counts: every record
+  # holds one ordination's weights, however long it is.
+  counts <- count.fields(file, sep = "", quote = "", comment.char = "", skip = 2L,
+                         blank.lines.skip = FALSE)
+  if (length(counts) != n) {
     stop(sprintf("%s holds the weights of %d ordinations where its counts say %d%s", file,
-                 length(rows), n,
-                 if (length(rows) < n) ": the run that wrote it did not finish" else ""),
+                 length(counts), n,
+                 if (length(counts) < n) ": the run that wrote it did not finish" else ""),
          call. = FALSE)
   }
-  # Every record holds one ordination's weights, however long it is.
-  counts <- record_lengths(rows)
   short <- which(counts != pairs)
   if (length(short)) {
     stop(sprintf("%s:%d: %d weights where the counts say %d pairs", file, short[1L] + 2L,
@@ -65,6 +62,7 @@ read_pair_weights <- function(file = "Q.TXT", names = NULL, variables = NULL) {
   if (is.null(values)) {
     # Something scan does not take: record by record, naming the first token
     # that is no number.
+    rows <- read_records(file)[-(1:2)]
     values <- unlist(lapply(seq_len(n), function(i) {
       record_numbers(record_tokens(rows[i]), file, i + 2L)
     }))

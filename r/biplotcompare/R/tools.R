@@ -82,9 +82,8 @@ run_files <- function(x, option) {
   run <- as_run(x, option)
   dir <- tempfile("biplot-")
   dir.create(dir)
-  write_biplot_data(x, file.path(dir, "biplot.dat"), option = option,
-                    names_file = file.path(dir, "names.tsv"),
-                    answers_file = file.path(dir, "answers.txt"))
+  write_run(run, file.path(dir, "biplot.dat"), names_file = file.path(dir, "names.tsv"),
+            answers_file = file.path(dir, "answers.txt"))
   structure(list(dir = normalizePath(dir), labels = run$labels), class = "biplot_run_files")
 }
 

@@ -10,6 +10,11 @@ write_biplot_data <- function(ordinations, file, option = 0,
                               answers_file = sibling_file(file, "-answers.txt"),
                               data_name = basename(file)) {
   run <- as_run(ordinations, option)
+  write_run(run, file, names_file, answers_file, data_name)
+}
+
+# The files of a run that as_run() has checked.
+write_run <- function(run, file, names_file, answers_file, data_name = basename(file)) {
   check_data_name(data_name)
   warn_zero_length(run)
 
