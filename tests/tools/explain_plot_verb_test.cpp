@@ -14,6 +14,7 @@
 #endif
 
 #include "support/in_process.h"
+#include "support/records.h"
 #include "support/run_harness.h"
 #include "tools/palette_colours.h"
 
@@ -50,12 +51,7 @@ struct Example {
   }
 };
 
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> items;
-  for (std::string w; in >> w;) items.push_back(w);
-  return items;
-}
+using testsupport::words;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;

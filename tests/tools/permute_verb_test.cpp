@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/records.h"
 #include "support/run_harness.h"
 #include "tools/random_stream.h"
 #include "tools/permutation_test.h"
@@ -44,12 +45,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
   return parts;
 }
 
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
+using testsupport::words;
 
 // The tab-separated table: its rows, each a map from column to cell.
 std::vector<std::map<std::string, std::string>> tsv_rows(const std::string& out) {
