@@ -82,17 +82,10 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
   textio::FreeFormatReader reader;
   textio::FreeFormatReader scratch;  // counts what a point leaves on its line
   textio::RecordBuffer& record = records.record();
-  const auto stop = [&](std::int32_t code, Place place, Coordinate at, std::string text) {
-    reading.stop_code = code;
-    reading.stop_place = place;
-    reading.stop_at = at;
-    reading.stop_text = std::move(text);
-  };
   const auto end = [&](std::int32_t code, Coordinate at) {
     reading.end_code = code;
     reading.end_place = records.place(0);
     reading.end_at = at;
-    if (reading.stop_code == 0) stop(code, reading.end_place, at, {});
   };
 
   bool ended = false;  // the reading stops before the last point
@@ -125,9 +118,6 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
           ++reading.bad_value_count;
           if (reading.bad_values.size() < findings_kept) {
             reading.bad_values.push_back({place, {i, j, k}, value_text(reader), 0.0f});
-          }
-          if (reading.stop_code == 0) {
-            stop(textio::error_illegal_numeric_character, place, {i, j, k}, value_text(reader));
           }
           if (!go_on) {
             ended = true;

@@ -455,7 +455,7 @@ void Checker::counts_that_fit(int fd) {
 
 // The pair weights and distances, by the program's own code.
 void Checker::results(const DataReading& reading) {
-  if (reading.stop_code != 0 || reading.bad_value_count != 0 || checked_.stop >= 0) return;
+  if (checked_.stop >= 0) return;  // a value that is no number, or the end of the data
   LoadedRun& run = checked_.run;
   const analysis::RunParameters& p = run.parameters;
   const analysis::DerivedCounts& c = run.counts;
