@@ -28,28 +28,20 @@ std::string folder_of(const std::string& name) {
 
 DataFileAccess examine_data_file(const char (&field)[analysis::data_file_name_length]) {
   DataFileAccess access;
-  std::size_t first = 0;
-  std::size_t last = sizeof field;
-  while (first < last && field[first] == ' ') ++first;
-  while (last > first && field[last - 1] == ' ') --last;
-  if (first == last) {
-    access.outcome = DataFileAccess::Outcome::fails;
-    access.code = textio::error_bad_file_specification;
-    return access;
-  }
-  access.name.assign(field + first, last - first);
-  access.name.resize(std::strlen(access.name.c_str()));  // the system sees it up to a NUL
-  if (access.name.empty()) {
-    access.outcome = DataFileAccess::Outcome::fails;
-    access.code = ENOENT;
-    return access;
-  }
-
   const auto fail = [&](std::int32_t code) {
     access.outcome = DataFileAccess::Outcome::fails;
     access.code = code;
     return access;
   };
+  std::size_t first = 0;
+  std::size_t last = sizeof field;
+  while (first < last && field[first] == ' ') ++first;
+  while (last > first && field[last - 1] == ' ') --last;
+  if (first == last) return fail(textio::error_bad_file_specification);
+  access.name.assign(field + first, last - first);
+  access.name.resize(std::strlen(access.name.c_str()));  // the system sees it up to a NUL
+  if (access.name.empty()) return fail(ENOENT);
+
   struct stat info {};
   if (::stat(access.name.c_str(), &info) == 0) {
     access.exists = true;

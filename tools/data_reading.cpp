@@ -30,6 +30,13 @@ bool looks_like_number(const textio::FreeFormatReader& reader) {
   return (c >= '0' && c <= '9') || c == '.';
 }
 
+// The first position from `from` on that holds more than a blank; the
+// record's length when none does.
+std::size_t first_nonblank(const textio::RecordBuffer& record, std::size_t from = 0) {
+  while (from < record.length && record.data[from] == ' ') ++from;
+  return from;
+}
+
 bool at_slash(const textio::RecordBuffer& record) {
   return record.position < record.length && record.data[record.position] == '/';
 }
@@ -59,9 +66,7 @@ FileShape file_shape(LineRecords& records) {
   bool uniform = true;
   while (records.next() == 0) {
     textio::RecordBuffer& record = records.record();
-    bool blank = true;
-    for (std::size_t i = 0; i < record.length && blank; ++i) blank = record.data[i] == ' ';
-    if (blank) continue;
+    if (first_nonblank(record) == record.length) continue;
     const std::int64_t fields = count_fields(record, reader).fields;
     if (shape.records == 0) {
       shape.fields_per_record = fields;
@@ -82,17 +87,10 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
   textio::FreeFormatReader reader;
   textio::FreeFormatReader scratch;  // counts what a point leaves on its line
   textio::RecordBuffer& record = records.record();
-  const auto stop = [&](std::int32_t code, Place place, Coordinate at, std::string text) {
-    reading.stop_code = code;
-    reading.stop_place = place;
-    reading.stop_at = at;
-    reading.stop_text = std::move(text);
-  };
   const auto end = [&](std::int32_t code, Coordinate at) {
     reading.end_code = code;
     reading.end_place = records.place(0);
     reading.end_at = at;
-    if (reading.stop_code == 0) stop(code, reading.end_place, at, {});
   };
 
   bool ended = false;  // the reading stops before the last point
@@ -120,14 +118,11 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
         if (reader.value_length == 0) continue;  // a null value: the coordinate stays
         const std::optional<float> value =
             textio::parse_real32({reader.value_text, reader.value_length});
-        const Place place = records.place(reader.value_start);
         if (!value) {
           ++reading.bad_value_count;
           if (reading.bad_values.size() < findings_kept) {
-            reading.bad_values.push_back({place, {i, j, k}, value_text(reader), 0.0f});
-          }
-          if (reading.stop_code == 0) {
-            stop(textio::error_illegal_numeric_character, place, {i, j, k}, value_text(reader));
+            reading.bad_values.push_back(
+                {records.place(reader.value_start), {i, j, k}, value_text(reader), 0.0f});
           }
           if (!go_on) {
             ended = true;
@@ -139,7 +134,8 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
         if (!std::isfinite(*value)) {
           ++reading.special_value_count;
           if (reading.special_values.size() < findings_kept) {
-            reading.special_values.push_back({place, {i, j, k}, value_text(reader), *value});
+            reading.special_values.push_back(
+                {records.place(reader.value_start), {i, j, k}, value_text(reader), *value});
           }
         }
       }
@@ -159,9 +155,7 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
       const RecordFields rest = count_fields(record, scratch);
       if (rest.numbers != 0) {
         if (reading.surplus_records == 0) {
-          std::size_t first = rest_start;
-          while (first < record.length && record.data[first] == ' ') ++first;
-          reading.first_surplus = records.place(first);
+          reading.first_surplus = records.place(first_nonblank(record, rest_start));
           reading.first_surplus_count = static_cast<std::int32_t>(rest.numbers);
         }
         ++reading.surplus_records;
@@ -172,14 +166,9 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
   if (!ended) {
     // What follows the last point, the program never reads.
     while (records.next() == 0) {
-      bool blank = true;
-      for (std::size_t n = 0; n < record.length && blank; ++n) blank = record.data[n] == ' ';
-      if (blank) continue;
-      if (reading.leftover_records == 0) {
-        std::size_t first = 0;
-        while (record.data[first] == ' ') ++first;
-        reading.first_leftover = records.place(first);
-      }
+      const std::size_t first = first_nonblank(record);
+      if (first == record.length) continue;
+      if (reading.leftover_records == 0) reading.first_leftover = records.place(first);
       ++reading.leftover_records;
       reading.leftover_values += count_fields(record, scratch).fields;
     }

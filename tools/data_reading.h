@@ -36,16 +36,10 @@ inline constexpr std::size_t findings_kept = 20;
 inline constexpr std::int64_t point_lines_kept = std::int64_t{1} << 24;
 
 struct DataReading {
-  // Where the program stops: 0 when it reads every point; otherwise the code
-  // (10013 at the end of the data, 10016 at a value that is no number, or a
-  // system error), the place and the coordinate being read.
-  std::int32_t stop_code = 0;
-  Place stop_place;
-  Coordinate stop_at;
-  std::string stop_text;
   // Where the data end before the last point (also past values that stop
   // the program first): the code (10013, or a system error), place and
-  // coordinate; 0 when they do not.
+  // coordinate; 0 when they do not. The program stops at the first value
+  // that is no number (bad_values) or else here.
   std::int32_t end_code = 0;
   Place end_place;
   Coordinate end_at;

@@ -56,11 +56,8 @@ DialogueAnswers read_dialogue_answers(LineRecords& console) {
       stop(failure, console.place(0), q + 1);
       break;
     }
-    if (reader.value_length == 0) {
-      answers.places[q] = console.place(reader.value_start);
-      continue;  // a null value: the count keeps its 0
-    }
     answers.places[q] = console.place(reader.value_start);
+    if (reader.value_length == 0) continue;  // a null value: the count keeps its 0
     const std::optional<std::int32_t> value =
         textio::parse_int32({reader.value_text, reader.value_length});
     if (!value) {

@@ -67,18 +67,15 @@ class Checker {
  private:
   void add(Severity severity, const std::string& file, Place place, std::int32_t code,
            Coordinate at, std::string text) {
-    if (code != 0 && checked_.stop < 0) {
-      checked_.stop = static_cast<int>(checked_.findings.size());
-    } else {
-      code = 0;  // the program has stopped before
-    }
+    if (stopped_) code = 0;  // the program has stopped before
+    if (code != 0) stopped_ = true;
     if (severity == Severity::error) ++checked_.errors;
     if (severity == Severity::warning) ++checked_.warnings;
     checked_.findings.push_back({severity, file, place, code, at, std::move(text)});
   }
   std::string stops_with(std::int32_t code) const {
-    return checked_.stop < 0 ? "biplot-compare stops with " + program_error(code)
-                             : "biplot-compare would stop with " + program_error(code);
+    return !stopped_ ? "biplot-compare stops with " + program_error(code)
+                     : "biplot-compare would stop with " + program_error(code);
   }
   std::string coordinate(Coordinate at, bool with_dimension) const {
     const LoadedRun& run = checked_.run;
@@ -113,6 +110,8 @@ class Checker {
   std::string names_file_;                             // the names file, when there is one
   bool created_ = false;
   bool fifo_ = false;
+  // A finding has said where the program stops: it alone keeps its error code.
+  bool stopped_ = false;
 };
 
 void Checker::run(const std::string& answers_path) {
@@ -259,7 +258,7 @@ bool Checker::counts() {
 }
 
 void Checker::data() {
-  if (checked_.stop >= 0) return;  // the open has failed
+  if (stopped_) return;  // the open has failed
   LoadedRun& run = checked_.run;
   const analysis::RunParameters& p = run.parameters;
   const analysis::DerivedCounts& c = run.counts;
@@ -321,14 +320,6 @@ void Checker::data_reading(DataReading& reading, int fd) {
   };
   std::stable_sort(checked_.findings.begin() + static_cast<std::ptrdiff_t>(first_finding),
                    checked_.findings.end(), line_order);
-  if (checked_.stop >= static_cast<int>(first_finding)) {
-    for (std::size_t n = first_finding; n < checked_.findings.size(); ++n) {
-      if (checked_.findings[n].program_error != 0) {
-        checked_.stop = static_cast<int>(n);
-        break;
-      }
-    }
-  }
 }
 
 void Checker::read_findings(DataReading& reading, int fd) {
@@ -455,7 +446,7 @@ void Checker::counts_that_fit(int fd) {
 
 // The pair weights and distances, by the program's own code.
 void Checker::results(const DataReading& reading) {
-  if (reading.stop_code != 0 || reading.bad_value_count != 0 || checked_.stop >= 0) return;
+  if (stopped_) return;  // a value that is no number, or the end of the data
   LoadedRun& run = checked_.run;
   const analysis::RunParameters& p = run.parameters;
   const analysis::DerivedCounts& c = run.counts;
@@ -568,7 +559,7 @@ void Checker::pair_weight_file() {
   if (access.outcome == DataFileAccess::Outcome::fails) {
     add(Severity::error, "Q.TXT", {}, access.code, {},
         "biplot-compare cannot write its pair weights here: " + stops_with(access.code));
-  } else if (access.outcome == DataFileAccess::Outcome::opens && checked_.stop < 0) {
+  } else if (access.outcome == DataFileAccess::Outcome::opens && !stopped_) {
     add(Severity::note, "Q.TXT", {}, 0, {}, "exists here: the run will overwrite it");
   }
 }
@@ -597,6 +588,12 @@ CheckedRun check_run(const std::string& answers_path, const std::optional<std::s
   if (names_path) checked.run.names = read_names(*names_path);
   Checker checker(checked, go_on, names_path.value_or(std::string()));
   checker.run(answers_path);
+  const auto stop =
+      std::find_if(checked.findings.begin(), checked.findings.end(),
+                   [](const Finding& f) { return f.program_error != 0; });
+  if (stop != checked.findings.end()) {
+    checked.stop = static_cast<int>(stop - checked.findings.begin());
+  }
   return checked;
 }
 

@@ -34,7 +34,8 @@ struct CheckedRun {
   std::string answers_file;  // as named in messages
   std::string data_file;     // the name the program opens
   std::vector<Finding> findings;
-  // The finding where the program stops (-1: it completes).
+  // The finding where the program stops, the one with an error code (-1:
+  // it completes).
   int stop = -1;
   // Every point read and the weights and distances computed.
   bool computed = false;

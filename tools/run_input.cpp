@@ -1,5 +1,6 @@
 #include "tools/run_input.h"
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -35,19 +36,14 @@ LoadedRun load_run(const std::string& answers_path, const std::optional<std::str
   if (checked.stop >= 0) {
     throw InputError(message_of(checked.findings[static_cast<std::size_t>(checked.stop)]) + advice);
   }
-  if (!checked.computed) {
+  const auto error =
+      std::find_if(checked.findings.begin(), checked.findings.end(),
+                   [](const Finding& f) { return f.severity == Finding::Severity::error; });
+  if (error != checked.findings.end()) {
     // The program completes without reading (counts of 0 or less): the
     // first error says why there is nothing to work on.
-    for (const Finding& f : checked.findings) {
-      if (f.severity == Finding::Severity::error) throw InputError(message_of(f) + advice);
-    }
-  }
-  if (checked.errors != 0) {
-    for (const Finding& f : checked.findings) {
-      if (f.severity != Finding::Severity::error) continue;
-      std::cerr << located(f.file, f.place, "warning", f.text) << advice << "\n";
-      break;
-    }
+    if (!checked.computed) throw InputError(message_of(*error) + advice);
+    std::cerr << located(error->file, error->place, "warning", error->text) << advice << "\n";
   }
   return std::move(checked.run);
 }
