@@ -26,8 +26,6 @@ constexpr std::int32_t console_input_number = -5;
 constexpr std::int32_t console_output_number = -6;
 constexpr std::int32_t console_error_number = -7;
 
-constexpr std::uint64_t four_gib = std::uint64_t{1} << 32;
-
 struct UnitTable {
   Unit* head = nullptr;
   Unit* tail = nullptr;
@@ -344,21 +342,17 @@ void open_unit(std::int32_t number, const char* name, std::size_t length, Direct
   // Opening a number that is already connected would lose track of its file.
   if (lookup_unit(number) != nullptr) report_error(error_already_connected);
 
-  // The name without the blanks around it; other characters stay as they are.
-  std::size_t first = 0;
-  std::size_t last = length;
-  while (first < last && name[first] == ' ') ++first;
-  while (last > first && name[last - 1] == ' ') --last;
-  if (first == last) report_error(error_bad_file_specification);
+  const std::string_view file_name = name_without_blanks(name, length);
+  if (file_name.empty()) report_error(error_bad_file_specification);
 
   Unit* unit = new_unit();
-  char* stored = unit != nullptr ? static_cast<char*>(std::malloc(last - first + 1)) : nullptr;
+  char* stored = unit != nullptr ? static_cast<char*>(std::malloc(file_name.size() + 1)) : nullptr;
   if (stored == nullptr) {
     free_unit(unit);
     report_error(error_buffer_allocation);
   }
-  std::memcpy(stored, name + first, last - first);
-  stored[last - first] = '\0';  // the system sees the name up to its first NUL
+  std::memcpy(stored, file_name.data(), file_name.size());
+  stored[file_name.size()] = '\0';  // the system sees the name up to its first NUL
   unit->number = number;
   unit->name = stored;
   unit->direction = Direction::read_write;
@@ -394,7 +388,7 @@ void open_unit(std::int32_t number, const char* name, std::size_t length, Direct
     failure = last_system_error();
   } else if (::fstat(fd, &info) != 0) {
     failure = last_system_error();
-  } else if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= four_gib) {
+  } else if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= file_size_refused) {
     failure = EFBIG;
   } else if (S_ISREG(info.st_mode) && use != Direction::read && !lock_for_writing(fd)) {
     failure = last_system_error();

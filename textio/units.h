@@ -104,6 +104,21 @@ void reserve_record(std::size_t needed);
 // lies in 1..2147483647.
 [[nodiscard]] std::int32_t tab_size_from(const char* value);
 
+// A regular file of this size or more is refused when a unit is connected
+// (EFBIG): a unit's positions are 32-bit.
+inline constexpr std::uint64_t file_size_refused = std::uint64_t{1} << 32;
+
+// The characters of a file name field without the blanks around it (other
+// characters stay as they are); empty when the field holds only blanks. The
+// system sees the name up to its first NUL.
+[[nodiscard]] constexpr std::string_view name_without_blanks(const char* name, std::size_t length) {
+  std::size_t first = 0;
+  std::size_t last = length;
+  while (first < last && name[first] == ' ') ++first;
+  while (last > first && name[last - 1] == ' ') --last;
+  return {name + first, last - first};
+}
+
 // Connects `number` to the file named by `name` (blanks around it dropped),
 // creating it empty when it does not exist. `use` is how the caller will use
 // the unit. A regular file or a device is opened for reading and writing

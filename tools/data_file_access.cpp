@@ -7,12 +7,11 @@
 #include <cstring>
 
 #include "textio/run_time_errors.h"
+#include "textio/units.h"
 
 namespace tools {
 
 namespace {
-
-constexpr std::uint64_t four_gib = std::uint64_t{1} << 32;
 
 std::int32_t last_error() { return errno != 0 ? errno : EIO; }
 
@@ -33,12 +32,9 @@ DataFileAccess examine_data_file(const char (&field)[analysis::data_file_name_le
     access.code = code;
     return access;
   };
-  std::size_t first = 0;
-  std::size_t last = sizeof field;
-  while (first < last && field[first] == ' ') ++first;
-  while (last > first && field[last - 1] == ' ') --last;
-  if (first == last) return fail(textio::error_bad_file_specification);
-  access.name.assign(field + first, last - first);
+  const std::string_view name = textio::name_without_blanks(field, sizeof field);
+  if (name.empty()) return fail(textio::error_bad_file_specification);
+  access.name.assign(name);
   access.name.resize(std::strlen(access.name.c_str()));  // the system sees it up to a NUL
   if (access.name.empty()) return fail(ENOENT);
 
@@ -55,7 +51,7 @@ DataFileAccess examine_data_file(const char (&field)[analysis::data_file_name_le
     if (::access(access.name.c_str(), access.is_fifo ? R_OK : R_OK | W_OK) != 0) {
       return fail(last_error());
     }
-    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= four_gib) {
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) >= textio::file_size_refused) {
       return fail(EFBIG);
     }
     return access;
