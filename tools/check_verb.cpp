@@ -7,6 +7,7 @@
 
 #include "tools/messages.h"
 #include "tools/run_check.h"
+#include "tools/verb_options.h"
 #include "tools/verbs.h"
 
 namespace tools {
@@ -31,8 +32,7 @@ void print_table(const CheckedRun& checked, std::ostream& out) {
 }
 
 int run_check(const CheckOptions& options) {
-  std::optional<std::string> names;
-  if (!options.names.empty()) names = options.names;
+  const std::optional<std::string> names = names_path(options.names);
   const CheckedRun checked = check_run(options.answers, names, true);
   if (options.tsv) {
     print_table(checked, std::cout);
@@ -54,13 +54,8 @@ void add_check_verb(CLI::App& app, VerbRun& run) {
       "file; 1 when it stops, gives NaN or infinite results, or leaves data unread; 2 when "
       "the answers or names file cannot be read.");
   auto options = std::make_shared<CheckOptions>();
-  verb->add_option("ANSWERS", options->answers,
-                   "the answers file, the text given to biplot-compare; - for standard input")
-      ->required()
-      ->option_text("FILE");
-  verb->add_option("--names", options->names,
-                   "names of ordinations, objects and variables (kind<TAB>index<TAB>name)")
-      ->option_text("FILE");
+  add_answers_option(*verb, options->answers)->option_text("FILE");
+  add_names_option(*verb, options->names)->option_text("FILE");
   verb->add_flag("--tsv", options->tsv, "the findings as a tab-separated table");
   verb->callback([&run, options] {
     run = [options] { return run_guarded("check", [&] { return run_check(*options); }); };

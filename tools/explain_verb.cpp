@@ -20,6 +20,7 @@
 #include "tools/messages.h"
 #include "tools/run_input.h"
 #include "tools/svg_writer.h"
+#include "tools/verb_options.h"
 #include "tools/verbs.h"
 
 namespace tools {
@@ -269,8 +270,7 @@ void print_tsv(const LoadedRun& run, const Contributions& c, std::ostream& out) 
 }
 
 int run_explain(const ExplainOptions& options) {
-  std::optional<std::string> names;
-  if (!options.names.empty()) names = options.names;
+  const std::optional<std::string> names = names_path(options.names);
   const LoadedRun run = load_run(options.answers, names);
   const std::int32_t a = find_ordination(options.first, run);
   const std::int32_t b = find_ordination(options.second, run);
@@ -322,15 +322,12 @@ void add_explain_verb(CLI::App& app, VerbRun& run) {
       "0 when the distance is explained; 1 when it is NaN; 2 when the answers, the data or "
       "the names cannot be read, or A or B is not in the run.");
   auto options = std::make_shared<ExplainOptions>();
-  verb->add_option("ANSWERS", options->answers,
-                   "the answers file, the text given to biplot-compare; - for standard input")
-      ->required();
+  add_answers_option(*verb, options->answers);
   verb->add_option("A", options->first, "the first ordination: its number or its name")
       ->required();
   verb->add_option("B", options->second, "the second ordination: its number or its name")
       ->required();
-  verb->add_option("--names", options->names,
-                   "names of ordinations, objects and variables (kind<TAB>index<TAB>name)");
+  add_names_option(*verb, options->names);
   verb->add_option("--top", options->top, "how many pairs, objects and variables to list")
       ->default_val(10)
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 31));

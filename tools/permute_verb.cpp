@@ -16,6 +16,7 @@
 #include "tools/permutation_test.h"
 #include "tools/permute_table.h"
 #include "tools/run_input.h"
+#include "tools/verb_options.h"
 #include "tools/verbs.h"
 
 namespace tools {
@@ -47,8 +48,7 @@ void show_progress(std::int64_t done, std::int64_t total) {
 }
 
 int run_permute(const PermuteOptions& options) {
-  std::optional<std::string> names;
-  if (!options.names.empty()) names = options.names;
+  const std::optional<std::string> names = names_path(options.names);
   try {
     const LoadedRun run = load_run(options.answers, names);
     const analysis::RunParameters& p = run.parameters;
@@ -108,11 +108,8 @@ void add_permute_verb(CLI::App& app, VerbRun& run) {
       "Exit status: 0 when the table is printed; 2 for a usage error or a run that cannot be "
       "read.");
   auto options = std::make_shared<PermuteOptions>();
-  verb->add_option("ANSWERS", options->answers,
-                   "the answers file, the text given to biplot-compare; - for standard input")
-      ->required();
-  verb->add_option("--names", options->names,
-                   "names of ordinations, objects and variables (kind<TAB>index<TAB>name)");
+  add_answers_option(*verb, options->answers);
+  add_names_option(*verb, options->names);
   verb->add_option("--permutations", options->permutations, "permutations of each pair")
       ->capture_default_str()
       ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));

@@ -13,6 +13,7 @@
 #include "tools/messages.h"
 #include "tools/plot_heatmap.h"
 #include "tools/run_input.h"
+#include "tools/verb_options.h"
 #include "tools/verbs.h"
 
 namespace tools {
@@ -27,8 +28,7 @@ struct PlotOptions {
 };
 
 int run_plot(const PlotOptions& options) {
-  std::optional<std::string> names;
-  if (!options.names.empty()) names = options.names;
+  const std::optional<std::string> names = names_path(options.names);
   const LoadedRun run = load_run(options.answers, names);
   DistancePicture picture;
   picture.n = run.arrays.distances.ordinations;
@@ -71,11 +71,8 @@ void add_plot_verb(CLI::App& app, VerbRun& run) {
       "the picture is written; 2 when the answers, the data or the names cannot be read, or "
       "the picture cannot be written.");
   auto options = std::make_shared<PlotOptions>();
-  verb->add_option("ANSWERS", options->answers,
-                   "the answers file, the text given to biplot-compare; - for standard input")
-      ->required();
-  verb->add_option("--names", options->names,
-                   "names of ordinations, objects and variables (kind<TAB>index<TAB>name)");
+  add_answers_option(*verb, options->answers);
+  add_names_option(*verb, options->names);
   verb->add_option("-o,--output", options->output, "the SVG file to write; - for standard output")
       ->default_val("-");
   verb->add_option("--linkage", options->linkage, "how clusters are joined in the dendrogram")
