@@ -61,10 +61,7 @@ bool blank(const std::string& line) {
 }
 
 RunResult run_program(const std::map<std::string, std::string>& files, const std::string& answers) {
-  RunSetup setup;
-  setup.files = files;
-  setup.input = answers;
-  return testsupport::run_program(setup);
+  return testsupport::run_program(testsupport::setup_with(files, answers));
 }
 
 // The program's error code, from its report: the second line's text.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/example_run.h"
 #include "support/run_harness.h"
 
 namespace {
@@ -16,7 +17,7 @@ using testsupport::RunResult;
 using testsupport::RunSetup;
 
 // Two ordinations of two objects and two variables in two dimensions.
-const std::string biplots = "1 0\n0 2\n3 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n";
+const std::string& biplots = testsupport::example_data;
 const std::string answers = "b.dat\n2\n2\n2\n2\n0\n";
 
 struct Case {

@@ -11,6 +11,7 @@
 
 #include "analysis/distance_report.h"
 #include "support/in_process.h"
+#include "support/records.h"
 #include "support/run_harness.h"
 #include "textio/free_format_output.h"
 
@@ -58,13 +59,10 @@ TEST(RunInput, LoadsTheRunAsTheProgramReportsIt) {
     rows += "\r\n";
   }
   std::string reported;  // the report's row records, raw then normalized
-  for (std::size_t at = 0; at < program.out.size();) {
-    const std::size_t end = program.out.find("\r\n", at);
-    const std::string record = program.out.substr(at, end - at);
+  for (const std::string& record : testsupport::crlf_records(program.out)) {
     if (record.size() > 3 && record.compare(0, 3, "   ") == 0 && std::isdigit(record[3])) {
       reported += record + "\r\n";
     }
-    at = end + 2;
   }
   EXPECT_EQ(rows, reported);
 
