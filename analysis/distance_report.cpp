@@ -7,6 +7,7 @@
 
 #include "analysis/scratch_memory.h"
 #include "textio/free_format_output.h"
+#include "textio/run_time_errors.h"
 #include "textio/vector_clones.h"
 
 namespace analysis {
@@ -77,22 +78,25 @@ void add_pairs(const PairWeightMatrix& w, std::int32_t pair_count, std::int32_t 
 
 }  // namespace
 
-void compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::int32_t pair_count) {
-  compute_distances(w, d, pair_count, distance_scratch_limit);
+bool compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::int32_t pair_count) {
+  return compute_distances(w, d, pair_count, distance_scratch_limit);
 }
 
-void compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::int32_t pair_count,
+bool compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::int32_t pair_count,
                        std::size_t scratch_limit) {
   const std::int32_t n = d.ordinations;
   for (std::int32_t i = 1; i <= n; ++i) d(i, i) = 0.0f;  // the diagonal is never summed
-  if (n < 2) return;
+  if (n < 2) return true;
   std::size_t all_rows = 0;
   for (std::int32_t i = 1; i < n; ++i) all_rows += padded_row(i, n);
   const std::size_t lanes_allowed =
       std::max(std::min(scratch_limit / sizeof(float), all_rows), padded_row(1, n));
   // Each band clears its sums; the copy's room behind a column stays zero.
-  float* sums = scratch<float>(lanes_allowed);
-  float* column_copy = scratch<float>(static_cast<std::size_t>(n) + distance_lanes);
+  const Scratch<float> sums_scratch = scratch<float>(lanes_allowed);
+  const Scratch<float> copy_scratch = scratch<float>(static_cast<std::size_t>(n) + distance_lanes);
+  if (!sums_scratch || !copy_scratch) return false;
+  float* const sums = sums_scratch.get();
+  float* const column_copy = copy_scratch.get();
   std::fill(column_copy + n, column_copy + n + distance_lanes, 0.0f);
 
   // Bands of ordinations whose rows fit in the scratch together.
@@ -115,8 +119,7 @@ void compute_distances(const PairWeightMatrix& w, const DistanceMatrix& d, std::
     }
     first = last + 1;
   }
-  std::free(column_copy);
-  std::free(sums);
+  return true;
 }
 
 void normalize_distance_row(std::int32_t i, const DistanceMatrix& d, float constant) {
@@ -131,7 +134,9 @@ void write_distance_report(const RunParameters& p, const DerivedCounts& c,
   empty_line();
   text_line(" EUCLIDEAN DISTANCES BETWEEN BIPLOTS ");
   empty_line();
-  compute_distances(pair_weights, distances, c.pair_count);
+  if (!compute_distances(pair_weights, distances, c.pair_count)) {
+    textio::report_error(textio::error_buffer_allocation);
+  }
   for (std::int32_t i = 1; i <= p.ordination_count; ++i) row_line(i, distances);
   empty_line();
   textio::start_write(textio::console_unit);

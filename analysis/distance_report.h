@@ -41,11 +41,13 @@ inline constexpr std::size_t distance_scratch_limit = std::size_t{8} << 20;
 
 // The raw distances of pairs 1 to pair_count of finished weights: each sum
 // from 0, its root copied to both triangles; the diagonal is 0 and never
-// summed.
-void compute_distances(const PairWeightMatrix& pair_weights, const DistanceMatrix& distances,
-                       std::int32_t pair_count);
-void compute_distances(const PairWeightMatrix& pair_weights, const DistanceMatrix& distances,
-                       std::int32_t pair_count, std::size_t scratch_limit);
+// summed. Returns false, with only the diagonal written, when its scratch
+// memory cannot be had (the run then ends with 10004).
+[[nodiscard]] bool compute_distances(const PairWeightMatrix& pair_weights,
+                                     const DistanceMatrix& distances, std::int32_t pair_count);
+[[nodiscard]] bool compute_distances(const PairWeightMatrix& pair_weights,
+                                     const DistanceMatrix& distances, std::int32_t pair_count,
+                                     std::size_t scratch_limit);
 
 // Divides row i of the distances by the constant, in place.
 void normalize_distance_row(std::int32_t i, const DistanceMatrix& distances, float constant);

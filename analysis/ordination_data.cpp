@@ -37,23 +37,10 @@ std::int64_t element_count(std::initializer_list<std::int32_t> counts) {
 // mappings are zero-filled, as calloc's storage is.
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 
-// The mappings made, so that release_arrays knows how to give each back.
-struct Mapping {
-  void* data = nullptr;
-  std::size_t length = 0;
-};
-Mapping mappings[8];
-
-void* mapped_storage(std::size_t bytes) {
-  Mapping* free_slot = nullptr;
-  for (Mapping& m : mappings) {
-    if (m.data == nullptr) {
-      free_slot = &m;
-      break;
-    }
-  }
-  if (free_slot == nullptr) return nullptr;
-  const std::size_t length = (bytes + huge_page - 1) / huge_page * huge_page;
+// A fresh zero-filled mapping of whole huge pages holding `bytes`, aligned
+// to a huge page, or nullptr; its length goes to `length`.
+void* mapped_storage(std::size_t bytes, std::size_t& length) {
+  length = (bytes + huge_page - 1) / huge_page * huge_page;
   // Mapped with one huge page to spare, then cut to an aligned start.
   void* raw = mmap(nullptr, length + huge_page, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -73,29 +60,34 @@ void* mapped_storage(std::size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)
   madvise(data, length, MADV_POPULATE_WRITE);
 #endif
-  *free_slot = {data, length};
   return data;
 }
 
-float* zeroed_storage(std::int64_t elements) {
+// Zero-filled storage for `elements` values: nullptr for none, and
+// `failed` set when it cannot be had. `mapped` receives the length of the
+// mapping it came from, 0 for calloc storage.
+float* zeroed_storage(std::int64_t elements, std::size_t& mapped, bool& failed) {
+  mapped = 0;
   if (elements == 0) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(elements) * sizeof(float);
-  void* storage = bytes >= huge_page ? mapped_storage(bytes) : nullptr;
-  if (storage == nullptr) storage = std::calloc(static_cast<std::size_t>(elements), sizeof(float));
-  if (storage == nullptr) textio::report_error(textio::error_buffer_allocation);
+  std::size_t length = 0;
+  void* storage = bytes >= huge_page ? mapped_storage(bytes, length) : nullptr;
+  if (storage != nullptr) {
+    mapped = length;
+  } else {
+    storage = std::calloc(static_cast<std::size_t>(elements), sizeof(float));
+  }
+  if (storage == nullptr) failed = true;
   return static_cast<float*>(storage);
 }
 
-void release_storage(float* data) {
+void release_storage(float* data, std::size_t mapped) {
   if (data == nullptr) return;
-  for (Mapping& m : mappings) {
-    if (m.data == data) {
-      munmap(m.data, m.length);
-      m = Mapping{};
-      return;
-    }
+  if (mapped != 0) {
+    munmap(data, mapped);
+  } else {
+    std::free(data);
   }
-  std::free(data);
 }
 
 }  // namespace
@@ -120,23 +112,35 @@ bool counts_fit(const RunParameters& p) {
   return true;
 }
 
-Arrays allocate_arrays(const RunParameters& p, const DerivedCounts& c) {
+bool try_allocate_arrays(const RunParameters& p, const DerivedCounts& c, Arrays& arrays) {
   const ArraySizes sizes = array_sizes(p, c);
+  arrays = Arrays{};
+  ArrayStorage& s = arrays.storage;
+  bool failed = false;
+  arrays.coordinates = {zeroed_storage(sizes.coordinates, s.coordinates, failed),
+                        extent(p.ordination_count), extent(c.point_count),
+                        extent(p.dimension_count)};
+  arrays.pair_weights = {zeroed_storage(sizes.pair_weights, s.pair_weights, failed),
+                         extent(p.ordination_count), extent(c.pair_count)};
+  arrays.squared_lengths = {zeroed_storage(sizes.squared_lengths, s.squared_lengths, failed),
+                            extent(c.point_count)};
+  arrays.distances = {zeroed_storage(sizes.distances, s.distances, failed),
+                      extent(p.ordination_count)};
+  if (failed) release_arrays(arrays);
+  return !failed;
+}
+
+Arrays allocate_arrays(const RunParameters& p, const DerivedCounts& c) {
   Arrays arrays;
-  arrays.coordinates = {zeroed_storage(sizes.coordinates), extent(p.ordination_count),
-                        extent(c.point_count), extent(p.dimension_count)};
-  arrays.pair_weights = {zeroed_storage(sizes.pair_weights), extent(p.ordination_count),
-                         extent(c.pair_count)};
-  arrays.squared_lengths = {zeroed_storage(sizes.squared_lengths), extent(c.point_count)};
-  arrays.distances = {zeroed_storage(sizes.distances), extent(p.ordination_count)};
+  if (!try_allocate_arrays(p, c, arrays)) textio::report_error(textio::error_buffer_allocation);
   return arrays;
 }
 
 void release_arrays(Arrays& arrays) {
-  release_storage(arrays.coordinates.data);
-  release_storage(arrays.pair_weights.data);
-  release_storage(arrays.squared_lengths.data);
-  release_storage(arrays.distances.data);
+  release_storage(arrays.coordinates.data, arrays.storage.coordinates);
+  release_storage(arrays.pair_weights.data, arrays.storage.pair_weights);
+  release_storage(arrays.squared_lengths.data, arrays.storage.squared_lengths);
+  release_storage(arrays.distances.data, arrays.storage.distances);
   arrays = Arrays{};
 }
 

@@ -53,11 +53,21 @@ struct DistanceMatrix {
   }
 };
 
+// How the storage of each array was had, so that it goes back the same way:
+// the length of its own mapping, or 0 for calloc storage (or none).
+struct ArrayStorage {
+  std::size_t coordinates = 0;
+  std::size_t pair_weights = 0;
+  std::size_t squared_lengths = 0;
+  std::size_t distances = 0;
+};
+
 struct Arrays {
   CoordinateArray coordinates;
   PairWeightMatrix pair_weights;
   SquaredLengths squared_lengths;
   DistanceMatrix distances;
+  ArrayStorage storage;
 };
 
 // The extent of a count: the count, or 0 when it is negative.
@@ -79,13 +89,20 @@ struct ArraySizes {
 
 // Creates the four arrays, zero-filled; an array without elements gets no
 // storage, an array of 2 MiB or more a mapping of its own in whole 2 MiB
-// pages, offered huge pages. Ends the run with 10004 when storage cannot be
+// pages, offered huge pages. Returns false, with `arrays` empty and nothing
+// held, when storage cannot be had. Keeps no state of its own: any number of
+// sets may be alive at once, made and given back from any thread.
+[[nodiscard]] bool try_allocate_arrays(const RunParameters& parameters, const DerivedCounts& counts,
+                                       Arrays& arrays);
+
+// The same for the program's run: ends it with 10004 when storage cannot be
 // had.
 Arrays allocate_arrays(const RunParameters& parameters, const DerivedCounts& counts);
 
-// Gives back the storage of arrays made by allocate_arrays. A run never does
-// (its arrays live until the process ends); a process that runs the analysis
-// more than once, a test or a fuzzer, does between runs.
+// Gives back the storage of arrays made by (try_)allocate_arrays and leaves
+// them empty. A run never does (its arrays live until the process ends); a
+// process that runs the analysis more than once, a test, a fuzzer or a
+// front end in another language, does between runs.
 void release_arrays(Arrays& arrays);
 
 // One input statement on unit 1 per point, ordination by ordination, objects

@@ -38,10 +38,6 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
   return maxima;
 }
 
-namespace {
-
-}  // namespace
-
 // The pairs are taken object by object and variable by variable, with the
 // ordinations of one pair side by side: every weight is computed by exactly
 // the steps written below (each dot product summed in dimension order, each
@@ -49,9 +45,9 @@ namespace {
 // ordinations are visited differs, so the loops over them run in SIMD lanes
 // and the weights are stored contiguously.
 BIPLOT_VECTOR_CLONES
-void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const Arrays& arrays,
+bool compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const Arrays& arrays,
                           std::size_t scratch_limit) {
-  if (p.ordination_count <= 0 || c.point_count <= 0) return;
+  if (p.ordination_count <= 0 || c.point_count <= 0) return true;
   const CoordinateArray& coordinates = arrays.coordinates;
   const SquaredLengths& lengths = arrays.squared_lengths;
   const PairWeightMatrix& weights = arrays.pair_weights;
@@ -63,9 +59,13 @@ void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const 
   // Per point and ordination of the group: the squared length, and the
   // point's factor in the weight (its squared length, or its length, over
   // the maximum of its kind), both indexed [point][ordination].
-  float* squared = scratch<float>(points * group);
-  double* factor = scratch<double>(points * group);
-  float* dot = scratch<float>(group);
+  const Scratch<float> squared_scratch = scratch<float>(points * group);
+  const Scratch<double> factor_scratch = scratch<double>(points * group);
+  const Scratch<float> dot_scratch = scratch<float>(group);
+  if (!squared_scratch || !factor_scratch || !dot_scratch) return false;
+  float* const squared = squared_scratch.get();
+  double* const factor = factor_scratch.get();
+  float* const dot = dot_scratch.get();
   const auto dimension_stride = ordinations * points;
 
   for (std::size_t first = 0; first < ordinations; first += group) {
@@ -121,9 +121,7 @@ void compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const 
       }
     }
   }
-  std::free(dot);
-  std::free(factor);
-  std::free(squared);
+  return true;
 }
 
 }  // namespace analysis

@@ -32,14 +32,15 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
                             const DerivedCounts& counts);
 
 // Fills pair_weights for every ordination; the other arrays it only reads,
-// apart from squared_lengths, its scratch. Ends the run with 10004 when its
-// scratch memory cannot be had.
+// apart from squared_lengths, its scratch. Returns false, before any weight
+// is written, when its scratch memory cannot be had (the run then ends with
+// 10004).
 //
 // The loops keep a few values per point and ordination at hand, for a group
 // of ordinations at a time whose share stays within `scratch_limit` bytes.
 inline constexpr std::size_t pair_weight_scratch_limit = std::size_t{8} << 20;
-void compute_pair_weights(const RunParameters& parameters, const DerivedCounts& counts,
-                          const Arrays& arrays,
-                          std::size_t scratch_limit = pair_weight_scratch_limit);
+[[nodiscard]] bool compute_pair_weights(const RunParameters& parameters, const DerivedCounts& counts,
+                                        const Arrays& arrays,
+                                        std::size_t scratch_limit = pair_weight_scratch_limit);
 
 }  // namespace analysis

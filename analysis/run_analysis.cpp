@@ -34,7 +34,9 @@ void run_analysis() {
   release_arrays(arrays);  // holds nothing, unless an earlier run shared this process
   arrays = allocate_arrays(parameters, counts);
   read_coordinates(arrays.coordinates, parameters, counts);
-  compute_pair_weights(parameters, counts, arrays);
+  if (!compute_pair_weights(parameters, counts, arrays)) {
+    textio::report_error(textio::error_buffer_allocation);
+  }
   write_pair_weight_file(data_file_name, parameters, counts, arrays.pair_weights);
   write_distance_report(parameters, counts, arrays.pair_weights, arrays.distances);
   textio::stop_run(" ");

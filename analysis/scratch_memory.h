@@ -3,19 +3,23 @@
 
 #include <cstddef>
 #include <cstdlib>
-
-#include "textio/run_time_errors.h"
+#include <memory>
 
 namespace analysis {
 
-// Room for `count` values, not cleared; give it back with std::free. A
-// failure ends the run like a failed allocation of the arrays. Every count
-// asked for is at least 1, so a null pointer is always a failure.
+struct FreeScratch {
+  void operator()(void* storage) const { std::free(storage); }
+};
+// Scratch that goes back when it leaves scope.
 template <typename T>
-T* scratch(std::size_t count) {
-  void* storage = std::malloc(count * sizeof(T));
-  if (storage == nullptr) textio::report_error(textio::error_buffer_allocation);
-  return static_cast<T*>(storage);
+using Scratch = std::unique_ptr<T[], FreeScratch>;
+
+// Room for `count` values, not cleared, or an empty pointer when it cannot
+// be had. Every count asked for is at least 1, so an empty pointer is always
+// a failure, which the caller reports.
+template <typename T>
+[[nodiscard]] Scratch<T> scratch(std::size_t count) {
+  return Scratch<T>(static_cast<T*>(std::malloc(count * sizeof(T))));
 }
 
 }  // namespace analysis

@@ -295,7 +295,11 @@ void Checker::data() {
   const int fd = ::open(data_file_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     throw InputError(data_file_ + ": error: cannot read the data file: " + std::strerror(errno));
-  run.arrays = analysis::allocate_arrays(p, c);
+  if (!analysis::try_allocate_arrays(p, c, run.arrays)) {
+    ::close(fd);
+    throw InputError(data_file_ + ": error: not enough memory for the arrays of this run: " +
+                     program_error(textio::error_buffer_allocation));
+  }
   DataReading reading;
   try {
     data_reading(reading, fd);
@@ -451,8 +455,11 @@ void Checker::results(const DataReading& reading) {
   const analysis::RunParameters& p = run.parameters;
   const analysis::DerivedCounts& c = run.counts;
   const analysis::Arrays& a = run.arrays;
-  analysis::compute_pair_weights(p, c, a);
-  analysis::compute_distances(a.pair_weights, a.distances, c.pair_count);
+  if (!analysis::compute_pair_weights(p, c, a) ||
+      !analysis::compute_distances(a.pair_weights, a.distances, c.pair_count)) {
+    throw InputError(data_file_ + ": error: not enough memory to compute the weights: " +
+                     program_error(textio::error_buffer_allocation));
+  }
   checked_.computed = true;
 
   for (std::int32_t i = 1; i <= p.ordination_count; ++i) {

@@ -36,9 +36,9 @@ TEST(DistanceReport, NormalizingConstants) {
 
 // Fills the distances row by row and normalizes them, as the report does.
 std::vector<float> distances_of(RunArrays& run, bool normalized) {
-  analysis::compute_pair_weights(run.parameters, run.counts, run.arrays);
+  EXPECT_TRUE(analysis::compute_pair_weights(run.parameters, run.counts, run.arrays));
   const auto& d = run.arrays.distances;
-  analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count);
+  EXPECT_TRUE(analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count));
   if (normalized) {
     const float constant = analysis::normalizing_constant(run.counts.pair_count);
     for (std::int32_t i = 1; i <= d.ordinations; ++i) analysis::normalize_distance_row(i, d, constant);

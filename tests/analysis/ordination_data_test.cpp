@@ -3,6 +3,9 @@
 #include "analysis/ordination_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <vector>
@@ -114,6 +117,46 @@ TEST(OrdinationData, ArraysComeZeroFilledAndGoBack) {
       EXPECT_EQ(a.pair_weights.data, nullptr);
     }
   }
+}
+
+// Where storage cannot be had, the arrays come back empty and nothing is
+// held: a front end that cannot have one run's arrays can still make
+// another's. In a child process with its address space capped, since only
+// the cap makes a large request fail.
+TEST(OrdinationData, ArraysThatCannotBeHadHoldNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the cap allows";
+#else
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit cap{std::size_t{1} << 30, std::size_t{1} << 30};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(3);
+    // 704 MB of coordinates, which are had, then 480 MB of weights, which
+    // are not.
+    const analysis::RunParameters large{8000, 1, 10000, 12000, 0};
+    analysis::Arrays a;
+    a.distances.data = reinterpret_cast<float*>(&a);  // overwritten either way
+    if (analysis::try_allocate_arrays(large, analysis::derive_counts(large), a)) _exit(4);
+    if (a.coordinates.data != nullptr || a.pair_weights.data != nullptr ||
+        a.squared_lengths.data != nullptr || a.distances.data != nullptr) {
+      _exit(5);
+    }
+    // The coordinates had before the failure have gone back: a run of
+    // 600 MB still fits.
+    const analysis::RunParameters near{2, 1, 15000, 10000, 0};  // 600 MB of weights
+    for (int round = 0; round < 3; ++round) {
+      if (!analysis::try_allocate_arrays(near, analysis::derive_counts(near), a)) _exit(6);
+      analysis::release_arrays(a);
+      if (analysis::try_allocate_arrays(large, analysis::derive_counts(large), a)) _exit(7);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(PairWeights, WorkedExampleUnderEachOption) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
     RunArrays run(example_parameters(c.option), example_biplots());
-    analysis::compute_pair_weights(run.parameters, run.counts, run.arrays);
+    ASSERT_TRUE(analysis::compute_pair_weights(run.parameters, run.counts, run.arrays));
     expect_weights(run.weights(1), c.first);
     expect_weights(run.weights(2), c.second);
 
@@ -71,7 +71,7 @@ TEST(PairWeights, TheCosineIsOneDoublePrecisionFormula) {
   // Squared lengths 32 and 9, dot 12: rounding 288 or its root to 32 bits
   // before dividing would give 3F3504F4.
   RunArrays run({2, 1, 1, 1, 0}, Biplots{{{4, 4}, {3, 0}}});
-  analysis::compute_pair_weights(run.parameters, run.counts, run.arrays);
+  ASSERT_TRUE(analysis::compute_pair_weights(run.parameters, run.counts, run.arrays));
   // Under option 0 both points are the longest of their kind: weight = cosine.
   EXPECT_EQ(bits_of(run.weights(1)[0]), 0x3F3504F3u);
 }
@@ -96,7 +96,7 @@ TEST(PairWeights, ZeroAndNonFiniteLengthsGiveNegativeNaNs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     RunArrays run(c.parameters, c.points);
-    analysis::compute_pair_weights(run.parameters, run.counts, run.arrays);
+    ASSERT_TRUE(analysis::compute_pair_weights(run.parameters, run.counts, run.arrays));
     const std::vector<float> weights = run.weights(1);
     ASSERT_EQ(weights.size(), c.nan_pairs.size());
     for (std::size_t p = 0; p < weights.size(); ++p) {
@@ -145,7 +145,7 @@ TEST(PairWeights, CountsWithoutPairsStoreNothing) {
   RunArrays run({2, 1, -2, -3, 0}, Biplots{});
   ASSERT_EQ(run.counts.pair_count, 6);
   ASSERT_EQ(run.counts.point_count, -5);
-  analysis::compute_pair_weights(run.parameters, run.counts, run.arrays);
+  ASSERT_TRUE(analysis::compute_pair_weights(run.parameters, run.counts, run.arrays));
   EXPECT_EQ(run.weights(1), std::vector<float>(6, 0.0f));
 }
 

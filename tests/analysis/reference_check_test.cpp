@@ -45,7 +45,7 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
          {analysis::pair_weight_scratch_limit, std::size_t{1}, three_ordinations}) {
       SCOPED_TRACE(scratch_limit);
       RunArrays run({g.dimensions, g.ordinations, g.objects, g.variables, option}, points);
-      analysis::compute_pair_weights(run.parameters, run.counts, run.arrays, scratch_limit);
+      ASSERT_TRUE(analysis::compute_pair_weights(run.parameters, run.counts, run.arrays, scratch_limit));
       for (std::int32_t i = 1; i <= g.ordinations; ++i) {
         const std::vector<float> weights = run.weights(i);
         const auto& reference = expected.weights[static_cast<std::size_t>(i - 1)];
@@ -61,7 +61,7 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
            {analysis::distance_scratch_limit, std::size_t{1}, std::size_t{4 * 20}}) {
         SCOPED_TRACE(distance_limit);
         std::fill(run.distances.begin(), run.distances.end(), -1.0f);
-        analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count, distance_limit);
+        ASSERT_TRUE(analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count, distance_limit));
         for (std::int32_t i = 1; i <= g.ordinations; ++i) {
           for (std::int32_t l = 1; l <= g.ordinations; ++l) {
             EXPECT_EQ(bits_of(d(i, l)), bits_of(expected.distances[static_cast<std::size_t>(i - 1)]
@@ -109,8 +109,8 @@ TEST(ReferenceCheck, SpecialValuesInSomeLanes) {
     SCOPED_TRACE(option);
     const ReferenceResult expected = reference_analysis(points, objects, option);
     RunArrays run({dimensions, ordinations, objects, variables, option}, points);
-    analysis::compute_pair_weights(run.parameters, run.counts, run.arrays);
-    analysis::compute_distances(run.arrays.pair_weights, run.arrays.distances, run.counts.pair_count);
+    ASSERT_TRUE(analysis::compute_pair_weights(run.parameters, run.counts, run.arrays));
+    ASSERT_TRUE(analysis::compute_distances(run.arrays.pair_weights, run.arrays.distances, run.counts.pair_count));
     for (std::int32_t i = 1; i <= ordinations; ++i) {
       const auto& reference = expected.weights[static_cast<std::size_t>(i - 1)];
       const std::vector<float> weights = run.weights(i);

@@ -27,8 +27,8 @@ const Biplots& three_biplots() {
 TEST(ExplainContributions, SquaredDistanceIsTheProgramsSum) {
   const analysis::RunParameters p{2, 3, 3, 2, 0};
   RunArrays run(p, three_biplots());
-  analysis::compute_pair_weights(p, run.counts, run.arrays);
-  analysis::compute_distances(run.arrays.pair_weights, run.arrays.distances, run.counts.pair_count);
+  ASSERT_TRUE(analysis::compute_pair_weights(p, run.counts, run.arrays));
+  ASSERT_TRUE(analysis::compute_distances(run.arrays.pair_weights, run.arrays.distances, run.counts.pair_count));
   for (const auto& [a, b] : {std::pair{1, 2}, {2, 1}, {1, 3}, {3, 2}, {2, 2}}) {
     const auto c = tools::contributions(run.arrays.pair_weights, 3, 2, a, b, 100);
     const float root = static_cast<float>(std::sqrt(static_cast<double>(c.squared_distance)));
@@ -40,7 +40,7 @@ TEST(ExplainContributions, SquaredDistanceIsTheProgramsSum) {
 TEST(ExplainContributions, PairsAreNumberedObjectByObject) {
   const analysis::RunParameters p{2, 3, 3, 2, 0};
   RunArrays run(p, three_biplots());
-  analysis::compute_pair_weights(p, run.counts, run.arrays);
+  ASSERT_TRUE(analysis::compute_pair_weights(p, run.counts, run.arrays));
   const auto c = tools::contributions(run.arrays.pair_weights, 3, 2, 1, 3, 100);
   ASSERT_EQ(c.pairs.size(), 6u);
   for (const auto& pair : c.pairs) {
@@ -54,7 +54,7 @@ TEST(ExplainContributions, PairsAreNumberedObjectByObject) {
 TEST(ExplainContributions, SharesAddUpAndRankingsAreOrdered) {
   const analysis::RunParameters p{2, 3, 3, 2, 1};
   RunArrays run(p, three_biplots());
-  analysis::compute_pair_weights(p, run.counts, run.arrays);
+  ASSERT_TRUE(analysis::compute_pair_weights(p, run.counts, run.arrays));
   const auto c = tools::contributions(run.arrays.pair_weights, 3, 2, 2, 3, 100);
   ASSERT_TRUE(c.ranked());
   for (const auto* ranking : {&c.objects, &c.variables}) {

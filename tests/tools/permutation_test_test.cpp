@@ -51,8 +51,8 @@ analysis::RunParameters parameters_of(const Biplots& points, int objects, int op
 struct Computed {
   RunArrays run;
   Computed(const analysis::RunParameters& p, const Biplots& points) : run(p, points) {
-    analysis::compute_pair_weights(run.parameters, run.counts, run.arrays);
-    analysis::compute_distances(run.arrays.pair_weights, run.arrays.distances, run.counts.pair_count);
+    EXPECT_TRUE(analysis::compute_pair_weights(run.parameters, run.counts, run.arrays));
+    EXPECT_TRUE(analysis::compute_distances(run.arrays.pair_weights, run.arrays.distances, run.counts.pair_count));
   }
   tools::WeightRows rows() const {
     return tools::WeightRows(run.arrays.pair_weights, run.parameters.object_count,
