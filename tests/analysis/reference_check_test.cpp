@@ -40,7 +40,9 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
     const ReferenceResult expected = reference_analysis(points, g.objects, option);
     // All ordinations in one group, and small groups.
     const std::size_t three_ordinations =
-        3 * 12 * static_cast<std::size_t>(shape.objects + shape.variables);
+        3 * analysis::pair_weight_scratch_per_ordination(
+                {g.dimensions, g.ordinations, g.objects, g.variables, option},
+                analysis::derive_counts({g.dimensions, g.ordinations, g.objects, g.variables, option}));
     for (const std::size_t scratch_limit :
          {analysis::pair_weight_scratch_limit, std::size_t{1}, three_ordinations}) {
       SCOPED_TRACE(scratch_limit);
