@@ -87,7 +87,7 @@ double point_factor(const RunParameters& p, float squared_length, float max) {
 // every step, the cosine's product, root and quotient in double with one
 // rounding, then the object quotient plus the variable quotient, the product
 // with the cosine and the halving, rounded once.
-inline void block_weights(const double* object, const double* block, std::size_t dimensions,
+BIPLOT_CLONE_INLINE void block_weights(const double* object, const double* block, std::size_t dimensions,
                           float* weights) {
   // The running dot products, each a 32-bit value held widened.
   double dot[variable_lanes] = {};

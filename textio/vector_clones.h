@@ -11,3 +11,11 @@
 #else
 #define BIPLOT_VECTOR_CLONES
 #endif
+
+// A helper of such a loop, compiled into each clone for that clone's vector
+// unit rather than once for the baseline.
+#if defined(__GNUC__)
+#define BIPLOT_CLONE_INLINE __attribute__((always_inline)) inline
+#else
+#define BIPLOT_CLONE_INLINE inline
+#endif
