@@ -2,8 +2,8 @@
 // against two floors measured right after it, in the same round:
 //
 //   formatting floor: the run's weights formatted as the run formats a row,
-//                     eight at a time in lanes, into an 8192-byte block and
-//                     written out block by block;
+//                     in runs of whole vectors straight into an 8192-byte
+//                     block, and written out block by block;
 //   I/O floor:        the run's own Q.TXT bytes copied through an 8192-byte
 //                     block and written with write(2).
 //
@@ -129,36 +129,36 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The weights formatted eight at a time in lanes, each item then handed to
-// `place` with its length.
-template <typename Place>
-void format_in_lanes(const Unshared<float>& weights, Place place) {
-  constexpr std::size_t lanes = textio::real_lanes;
-  char items[lanes * textio::item_buffer_size];
-  int lengths[lanes];
-  for (std::size_t n = 0; n < weights.size(); n += lanes) {
-    const std::size_t count = std::min(lanes, weights.size() - n);
-    textio::format_real32_lanes(weights.data() + n, count, 1, items, lengths);
-    for (std::size_t l = 0; l < count; ++l) place(items + l * textio::item_buffer_size, lengths[l]);
+// The weights formatted straight into an 8192-byte block, in runs of whole
+// vectors as the run formats a row (textio::format_real32_run), each full
+// block then handed to `full` and the bytes past its end moved to the start.
+constexpr std::size_t block_bytes = 8192;
+constexpr std::size_t run_values = 16;
+template <typename Full>
+void format_into_blocks(const Unshared<float>& weights, Full full) {
+  char block[block_bytes + run_values * textio::item_buffer_size];
+  std::size_t fill = 0;
+  for (std::size_t n = 0; n < weights.size();) {
+    const std::size_t fits = (block_bytes - fill) / 14 / run_values * run_values;
+    const std::size_t here = std::min(weights.size() - n, std::max(fits, run_values));
+    fill += textio::format_real32_run(weights.data() + n, here, 1, block + fill);
+    n += here;
+    if (fill >= block_bytes) {
+      full(block, block_bytes);
+      fill -= block_bytes;
+      std::memmove(block, block + block_bytes, fill);
+    }
   }
+  full(block, fill);
 }
 
 // The formatting floor: the same weights formatted into a block and written out.
 double formatting_floor(const Unshared<float>& weights, const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  char block[8192 + textio::item_buffer_size];
-  std::size_t fill = 0;
   const auto start = Clock::now();
-  format_in_lanes(weights, [&](const char* item, int length) {
-    std::memcpy(block + fill, item, static_cast<std::size_t>(length));
-    fill += static_cast<std::size_t>(length);
-    if (fill >= 8192) {
-      if (write(fd, block, 8192) != 8192) std::perror("write");
-      fill -= 8192;
-      std::copy(block + 8192, block + 8192 + fill, block);
-    }
+  format_into_blocks(weights, [fd](const char* block, std::size_t length) {
+    if (write(fd, block, length) != static_cast<ssize_t>(length)) std::perror("write");
   });
-  if (write(fd, block, fill) != static_cast<ssize_t>(fill)) std::perror("write");
   close(fd);
   const double seconds = seconds_since(start);
   unlink(path.c_str());
@@ -181,14 +181,14 @@ double io_floor(const Unshared<char>& q, const std::string& path) {
   return seconds;
 }
 
-// The formatting alone, into memory: in lanes as a row is formatted, or
-// one value at a time with format_real32.
-double formatting_alone(const Unshared<float>& weights, bool in_lanes) {
+// The formatting alone, into memory: in runs as a row is formatted, or one
+// value at a time with format_real32.
+double formatting_alone(const Unshared<float>& weights, bool in_runs) {
   char block[8192 + textio::item_buffer_size];
   std::size_t fill = 0, total = 0;
   const auto start = Clock::now();
-  if (in_lanes) {
-    format_in_lanes(weights, [&](const char*, int length) { total += static_cast<std::size_t>(length); });
+  if (in_runs) {
+    format_into_blocks(weights, [&](const char*, std::size_t length) { total += length; });
   } else {
     for (const float w : weights) {
       fill += static_cast<std::size_t>(textio::format_real32(w, block + fill));
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
   std::printf("%d rounds each, fresh folders; times are min / median in seconds, ratios the\n"
               "median of each round's own ratio.\n\n", rounds);
   std::printf("%-20s %15s %15s %15s %8s %8s %9s %9s %9s %9s\n", "dims x ords x objs x vars",
-              "whole run", "format floor", "I/O floor", "run/fmt", "run/I/O", "ns/weight", "ns/lanes",
+              "whole run", "format floor", "I/O floor", "run/fmt", "run/I/O", "ns/weight", "ns/runs",
               "ns/alone", "peak+MiB");
   std::vector<double> per_weight;
   for (const int divisor : divisors) {
@@ -329,8 +329,8 @@ int main(int argc, char** argv) {
   }
   const auto [fewest, most] = std::minmax_element(per_weight.begin(), per_weight.end());
   std::printf("\nns/weight: the median run over the weights; from the smallest to the largest per\n"
-              "weight %.0f%% apart. ns/lanes and ns/alone: the run's weights formatted into memory,\n"
-              "eight at a time in lanes (as Q.TXT rows are) and one by one with format_real32, the\n"
+              "weight %.0f%% apart. ns/runs and ns/alone: the run's weights formatted into memory,\n"
+              "in runs of whole vectors (as Q.TXT rows are) and one by one with format_real32, the\n"
               "minimum. peak+MiB: peak memory above the arrays.\n"
               "Goals: run/I/O at most 3.0 on the largest run; ns/weight flat within 20%%; peak\n"
               "memory at most the arrays plus 16 MiB.\n",
