@@ -107,60 +107,65 @@ LanePair pair_of_lane(const Triangle& t, std::size_t lane) {
 // Columns of weights tripled at a time, a block of them in L1 together.
 constexpr std::size_t column_bytes = std::size_t{16} << 10;
 
-// Half a block of lanes in one vector, a register's worth on the wider
-// vector units, and a lane mask of the same shape (all ones where true).
-constexpr std::size_t half_lanes = distance_lanes / 2;
-using HalfLanes = float __attribute__((vector_size(sizeof(float) * half_lanes)));
-using HalfMask = std::int32_t __attribute__((vector_size(sizeof(float) * half_lanes)));
-static_assert(half_lanes == 8);
-constexpr HalfMask lane_numbers = {0, 1, 2, 3, 4, 5, 6, 7};
+// The lanes of a block in vectors of a vector unit's register width (two of
+// eight, or one of sixteen), and lane masks of the same shape (all ones
+// where true).
+using EightLanes = float __attribute__((vector_size(32)));
+using EightMask = std::int32_t __attribute__((vector_size(32)));
+using SixteenLanes = float __attribute__((vector_size(64)));
+using SixteenMask = std::int32_t __attribute__((vector_size(64)));
 
-// The lanes read from `at` on (taken by reference: a vector returned by
-// value would change the calling convention between the clones).
-BIPLOT_CLONE_INLINE void read_lanes(HalfLanes& lanes, const float* at) {
+// The lanes read from `at` on (vectors are taken by reference, so that the
+// calling convention is the same in every vector unit's code).
+template <class Lanes>
+BIPLOT_CLONE_INLINE void read_lanes(Lanes& lanes, const float* at) {
   std::memcpy(&lanes, at, sizeof lanes);
 }
 
 // Adds the blocks' lanes for `count` tripled columns: each block's running
 // sums are taken from `sums`, kept at hand over the columns, and put back.
-template <std::size_t blocks_at_once>
+template <class Lanes, class Mask, std::size_t blocks_at_once>
 BIPLOT_CLONE_INLINE void add_columns(const LaneBlock* blocks, float* sums, const float* columns,
                                      std::size_t count, std::size_t stride) {
-  constexpr std::size_t halves = 2 * blocks_at_once;
-  HalfLanes at_hand[halves];
-  HalfMask after_split[halves];
-  std::uint32_t own[halves], before[halves], after[halves];
-  for (std::size_t h = 0; h < halves; ++h) {
-    const LaneBlock& block = blocks[h / 2];
-    const std::uint32_t first = static_cast<std::uint32_t>(h % 2 * half_lanes);
-    read_lanes(at_hand[h], sums + h * half_lanes);
-    after_split[h] = lane_numbers + static_cast<std::int32_t>(first) >= static_cast<std::int32_t>(block.split);
-    own[h] = block.own + first;
-    before[h] = block.before + first;
-    after[h] = block.after + first;
+  constexpr std::size_t width = sizeof(Lanes) / sizeof(float);
+  constexpr std::size_t parts = distance_lanes / width;
+  constexpr std::size_t vectors = parts * blocks_at_once;
+  Mask lane_numbers;
+  for (std::size_t l = 0; l < width; ++l) lane_numbers[l] = static_cast<std::int32_t>(l);
+  Lanes at_hand[vectors];
+  Mask after_split[vectors];
+  std::uint32_t own[vectors], before[vectors], after[vectors];
+  for (std::size_t v = 0; v < vectors; ++v) {
+    const LaneBlock& block = blocks[v / parts];
+    const auto first = static_cast<std::uint32_t>(v % parts * width);
+    read_lanes(at_hand[v], sums + v * width);
+    after_split[v] = lane_numbers + static_cast<std::int32_t>(first) >= static_cast<std::int32_t>(block.split);
+    own[v] = block.own + first;
+    before[v] = block.before + first;
+    after[v] = block.after + first;
   }
   for (std::size_t q = 0; q < count; ++q) {
     const float* column = columns + q * stride;
-    for (std::size_t h = 0; h < halves; ++h) {
-      HalfLanes own_weights, before_split, from_split;
-      read_lanes(own_weights, column + own[h]);
-      read_lanes(before_split, column + before[h]);
-      read_lanes(from_split, column + after[h]);
-      const HalfLanes others = after_split[h] ? from_split : before_split;
-      add_squared_difference(own_weights, others, at_hand[h]);
+    for (std::size_t v = 0; v < vectors; ++v) {
+      Lanes own_weights, before_split, from_split;
+      read_lanes(own_weights, column + own[v]);
+      read_lanes(before_split, column + before[v]);
+      read_lanes(from_split, column + after[v]);
+      const Lanes others = after_split[v] ? from_split : before_split;
+      add_squared_difference(own_weights, others, at_hand[v]);
     }
   }
-  for (std::size_t h = 0; h < halves; ++h) {
-    std::memcpy(sums + h * half_lanes, &at_hand[h], sizeof at_hand[h]);
+  for (std::size_t v = 0; v < vectors; ++v) {
+    std::memcpy(sums + v * width, &at_hand[v], sizeof at_hand[v]);
   }
 }
 
 // Adds pairs 1 to pair_count to the sums of `count` blocks, laid one after
 // the other in `sums`, a run of columns at a time.
-BIPLOT_VECTOR_CLONES
-void add_pairs(const PairWeightMatrix& w, std::int32_t pair_count, const Triangle& t,
-               const LaneBlock* blocks, std::size_t count, float* sums, float* columns,
-               std::size_t columns_at_once) {
+template <class Lanes, class Mask>
+BIPLOT_CLONE_INLINE void add_pairs_in(const PairWeightMatrix& w, std::int32_t pair_count,
+                                      const Triangle& t, const LaneBlock* blocks, std::size_t count,
+                                      float* sums, float* columns, std::size_t columns_at_once) {
   const std::size_t n = t.n;
   for (std::int32_t first = 1; first <= pair_count;) {
     const auto here = static_cast<std::int32_t>(
@@ -174,13 +179,56 @@ void add_pairs(const PairWeightMatrix& w, std::int32_t pair_count, const Triangl
     std::size_t b = 0;
     constexpr std::size_t group = 4;
     for (; b + group <= count; b += group) {
-      add_columns<group>(blocks + b, sums + b * distance_lanes, columns, columns_here, t.column);
+      add_columns<Lanes, Mask, group>(blocks + b, sums + b * distance_lanes, columns, columns_here,
+                                      t.column);
     }
     for (; b < count; ++b) {
-      add_columns<1>(blocks + b, sums + b * distance_lanes, columns, columns_here, t.column);
+      add_columns<Lanes, Mask, 1>(blocks + b, sums + b * distance_lanes, columns, columns_here,
+                                  t.column);
     }
     first += here;
   }
+}
+
+void add_pairs_baseline(const PairWeightMatrix& w, std::int32_t pair_count, const Triangle& t,
+                        const LaneBlock* blocks, std::size_t count, float* sums, float* columns,
+                        std::size_t columns_at_once) {
+  add_pairs_in<EightLanes, EightMask>(w, pair_count, t, blocks, count, sums, columns, columns_at_once);
+}
+
+#if defined(BIPLOT_VECTOR_UNITS)
+BIPLOT_TARGET_AVX2
+void add_pairs_avx2(const PairWeightMatrix& w, std::int32_t pair_count, const Triangle& t,
+                    const LaneBlock* blocks, std::size_t count, float* sums, float* columns,
+                    std::size_t columns_at_once) {
+  add_pairs_in<EightLanes, EightMask>(w, pair_count, t, blocks, count, sums, columns, columns_at_once);
+}
+
+BIPLOT_TARGET_AVX512
+void add_pairs_avx512(const PairWeightMatrix& w, std::int32_t pair_count, const Triangle& t,
+                      const LaneBlock* blocks, std::size_t count, float* sums, float* columns,
+                      std::size_t columns_at_once) {
+  add_pairs_in<SixteenLanes, SixteenMask>(w, pair_count, t, blocks, count, sums, columns,
+                                          columns_at_once);
+}
+#endif
+
+// On the widest vector unit the machine has: every unit sums each lane by
+// the same steps in the same order.
+void add_pairs(const PairWeightMatrix& w, std::int32_t pair_count, const Triangle& t,
+               const LaneBlock* blocks, std::size_t count, float* sums, float* columns,
+               std::size_t columns_at_once) {
+#if defined(BIPLOT_VECTOR_UNITS)
+  switch (textio::widest_vector_unit()) {
+    case textio::VectorUnit::avx512:
+      return add_pairs_avx512(w, pair_count, t, blocks, count, sums, columns, columns_at_once);
+    case textio::VectorUnit::avx2:
+      return add_pairs_avx2(w, pair_count, t, blocks, count, sums, columns, columns_at_once);
+    case textio::VectorUnit::baseline:
+      break;
+  }
+#endif
+  add_pairs_baseline(w, pair_count, t, blocks, count, sums, columns, columns_at_once);
 }
 
 }  // namespace
