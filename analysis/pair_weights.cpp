@@ -115,36 +115,42 @@ std::size_t pair_weight_scratch_per_ordination(const RunParameters& p, const Der
   return layout_of(p, c).per_ordination();
 }
 
+namespace {
+
+// What the weight loops work on: the arrays, the shape, and the scratch.
+struct WeightWork {
+  const RunParameters& p;
+  const DerivedCounts& c;
+  const Arrays& arrays;
+  WeightLayout shape;
+  std::size_t ordinations;
+  std::size_t group;
+  std::size_t block_count;
+  double* blocks;
+  double* objects;
+  double* object;
+  float* tile;
+};
+
 // The ordinations are taken in groups whose scratch fits the limit; within a
 // group, object by object and block by block, every ordination's weights of
 // the block are made and then stored, ordination fastest, where the matrix
 // holds them. Every weight is computed by exactly the steps written above;
 // only the order in which independent weights are made differs.
-BIPLOT_VECTOR_CLONES
-bool compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const Arrays& arrays,
-                          std::size_t scratch_limit) {
-  if (p.ordination_count <= 0 || c.point_count <= 0) return true;
-  const CoordinateArray& coordinates = arrays.coordinates;
-  const SquaredLengths& lengths = arrays.squared_lengths;
-  const PairWeightMatrix& weights = arrays.pair_weights;
-  const WeightLayout shape = layout_of(p, c);
-  const auto ordinations = static_cast<std::size_t>(p.ordination_count);
-  const std::size_t group = std::clamp<std::size_t>(
-      scratch_limit / std::max<std::size_t>(shape.per_ordination(), 1), 1, ordinations);
-
-  // Per ordination of the group: the variable blocks, [ordination][block];
-  // each object's squared length and factor, [ordination][object]; one
-  // object's record, [ordination]; the weights of one block, [ordination][lane].
-  const std::size_t block_count = std::max<std::size_t>(shape.blocks, 1);
-  const Scratch<double> blocks_scratch = scratch<double>(group * block_count * shape.block_record());
-  const Scratch<double> objects_scratch = scratch<double>(group * std::max<std::size_t>(2 * shape.objects, 1));
-  const Scratch<double> object_scratch = scratch<double>(group * shape.point_record());
-  const Scratch<float> tile_scratch = scratch<float>(group * variable_lanes);
-  if (!blocks_scratch || !objects_scratch || !object_scratch || !tile_scratch) return false;
-  double* const blocks = blocks_scratch.get();
-  double* const objects = objects_scratch.get();
-  double* const object = object_scratch.get();
-  float* const tile = tile_scratch.get();
+BIPLOT_CLONE_INLINE void make_weights(const WeightWork& work) {
+  const RunParameters& p = work.p;
+  const DerivedCounts& c = work.c;
+  const CoordinateArray& coordinates = work.arrays.coordinates;
+  const SquaredLengths& lengths = work.arrays.squared_lengths;
+  const PairWeightMatrix& weights = work.arrays.pair_weights;
+  const WeightLayout& shape = work.shape;
+  const std::size_t ordinations = work.ordinations;
+  const std::size_t group = work.group;
+  const std::size_t block_count = work.block_count;
+  double* const blocks = work.blocks;
+  double* const objects = work.objects;
+  double* const object = work.object;
+  float* const tile = work.tile;
   const std::size_t dimensions = shape.dimensions;
   const std::size_t record = shape.point_record();
 
@@ -202,6 +208,55 @@ bool compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const 
       }
     }
   }
+}
+
+void make_weights_baseline(const WeightWork& work) { make_weights(work); }
+
+#if defined(BIPLOT_VECTOR_UNITS)
+BIPLOT_TARGET_AVX2
+void make_weights_avx2(const WeightWork& work) { make_weights(work); }
+
+BIPLOT_TARGET_AVX512
+void make_weights_avx512(const WeightWork& work) { make_weights(work); }
+#endif
+
+}  // namespace
+
+// On the widest vector unit the machine has: the lanes of every unit take
+// each weight through the same steps.
+bool compute_pair_weights(const RunParameters& p, const DerivedCounts& c, const Arrays& arrays,
+                          std::size_t scratch_limit) {
+  if (p.ordination_count <= 0 || c.point_count <= 0) return true;
+  const WeightLayout shape = layout_of(p, c);
+  const auto ordinations = static_cast<std::size_t>(p.ordination_count);
+  const std::size_t group = std::clamp<std::size_t>(
+      scratch_limit / std::max<std::size_t>(shape.per_ordination(), 1), 1, ordinations);
+
+  // Per ordination of the group: the variable blocks, [ordination][block];
+  // each object's squared length and factor, [ordination][object]; one
+  // object's record, [ordination]; the weights of one block, [lane][ordination].
+  const std::size_t block_count = std::max<std::size_t>(shape.blocks, 1);
+  const Scratch<double> blocks_scratch = scratch<double>(group * block_count * shape.block_record());
+  const Scratch<double> objects_scratch = scratch<double>(group * std::max<std::size_t>(2 * shape.objects, 1));
+  const Scratch<double> object_scratch = scratch<double>(group * shape.point_record());
+  const Scratch<float> tile_scratch = scratch<float>(group * variable_lanes);
+  if (!blocks_scratch || !objects_scratch || !object_scratch || !tile_scratch) return false;
+  const WeightWork work{p, c, arrays, shape, ordinations, group, block_count,
+                        blocks_scratch.get(), objects_scratch.get(), object_scratch.get(),
+                        tile_scratch.get()};
+#if defined(BIPLOT_VECTOR_UNITS)
+  switch (textio::widest_vector_unit()) {
+    case textio::VectorUnit::avx512:
+      make_weights_avx512(work);
+      return true;
+    case textio::VectorUnit::avx2:
+      make_weights_avx2(work);
+      return true;
+    case textio::VectorUnit::baseline:
+      break;
+  }
+#endif
+  make_weights_baseline(work);
   return true;
 }
 
