@@ -20,8 +20,20 @@ constexpr std::string_view pair_weight_file_name = "Q.TXT";
 // once for several rows.
 //
 // Columns taken at a time: their lines stay in cache from the copies to the
-// row's own weights.
-constexpr std::size_t columns_at_once = 2048;
+// row's own weights. The copies ask for the lines some columns ahead, so
+// that they arrive while the columns at hand are written.
+constexpr std::size_t columns_at_once = 128;
+constexpr std::size_t columns_ahead = 2 * columns_at_once;
+
+// Asks for the cache line at `address` ahead of its use, where the compiler
+// has a way to; elsewhere nothing.
+void fetch_ahead(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  static_cast<void>(address);
+#endif
+}
 
 // One record: the weights of `row` across the matrix, the weights of the
 // `ahead` rows after it copied into `copies` on the way.
@@ -36,6 +48,7 @@ void write_row_across(const PairWeightMatrix& w, std::int32_t row, std::size_t p
       const float* column = own + first * stride;
       float* copy = copies + first;
       for (std::size_t q = 0; q < here; ++q, column += stride) {
+        if (first + q + columns_ahead < pairs) fetch_ahead(column + columns_ahead * stride);
         for (std::size_t r = 1; r <= ahead; ++r) copy[(r - 1) * pairs + q] = column[r];
       }
     }
