@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build in the directory given as $1 into a fresh temporary
 # prefix and checks what lands there: the program (and biplot-tools, where it
-# is built) in bin/, the manual pages in share/man/man1/, the README, the
-# CHANGELOG and the examples in share/doc/biplot-compare/, and that the
-# installed programs run, on the installed examples too.
+# is built) in bin/, the manual pages in share/man/man1/, the documents and
+# the examples in share/doc/biplot-compare/, and that the installed programs
+# run, on the installed examples too.
 set -u
 
 build_dir=${1:?usage: install_test.sh BUILD_DIRECTORY}
@@ -34,11 +34,15 @@ if [ -f "$manual" ]; then
   grep -q '^\.TH BIPLOT-COMPARE 1' "$manual" || fail "the manual page has no .TH BIPLOT-COMPARE 1 line"
 fi
 
-# The documents, as they are in the source tree.
+# The documents and the examples, as they are in the source tree.
 doc="$prefix/share/doc/biplot-compare"
-for file in README.md CHANGELOG.md examples/biplots.dat examples/usarrests/README.md \
-            examples/usarrests/usarrests.dat examples/usarrests/answers0.txt \
-            examples/usarrests/answers1.txt examples/usarrests/points.txt; do
+documents="README.md CHANGELOG.md doc/manual.md doc/biplot-tools.md doc/from-r.md doc/building.md
+           doc/reliability.md doc/usarrests-plot.png doc/usarrests-explain.png
+           doc/from-r.png bench/README.md r/biplotcompare/README.md"
+examples="examples/biplots.dat examples/usarrests/README.md examples/usarrests/usarrests.dat
+          examples/usarrests/answers0.txt examples/usarrests/answers1.txt
+          examples/usarrests/points.txt"
+for file in $documents $examples; do
   if [ ! -f "$doc/$file" ]; then
     fail "share/doc/biplot-compare/$file is missing"
   elif ! cmp -s "$doc/$file" "$source_dir/$file"; then
@@ -76,7 +80,7 @@ if [ -x "$program" ]; then
     status=$?
     [ "$status" -eq 0 ] || fail "exit status $status for the installed USArrests example, expected 0"
     grep -qF '   4  .160045  .126595  .146366  .000000' "$work/usarrests/stdout" \
-      || fail "the installed USArrests example does not give the README's report"
+      || fail "the installed USArrests example does not give the manual's report"
   fi
 fi
 
