@@ -37,7 +37,7 @@ fi
 # The documents and the examples, as they are in the source tree.
 doc="$prefix/share/doc/biplot-compare"
 documents="README.md CHANGELOG.md doc/manual.md doc/biplot-tools.md doc/from-r.md doc/building.md
-           doc/reliability.md doc/usarrests-plot.png doc/usarrests-explain.png
+           doc/reliability.md doc/layout.md doc/usarrests-plot.png doc/usarrests-explain.png
            doc/from-r.png bench/README.md r/biplotcompare/README.md"
 examples="examples/biplots.dat examples/usarrests/README.md examples/usarrests/usarrests.dat
           examples/usarrests/answers0.txt examples/usarrests/answers1.txt
