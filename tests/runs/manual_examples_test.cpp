@@ -1,10 +1,9 @@
 // The output blocks of README.md and of the manual, doc/manual.md, are what
-// the program prints. A block marked
-// "<!-- shown: NAME -->" is compared, line by line, with a real run of the
-// case NAME below. Lines starting "$ " are the shell commands of the block
-// and are not compared; trailing blanks are not compared either (the exact
-// bytes of these runs are checked in analysis_run_test.cpp and
-// usarrests_run_test.cpp).
+// the program prints. A block marked "<!-- shown: NAME -->" is compared, line
+// by line, with a real run of the case NAME below. Lines starting "$ " are
+// the shell commands of the block and are not compared; trailing blanks are
+// not compared either (the exact bytes of these runs are checked in
+// analysis_run_test.cpp and usarrests_run_test.cpp).
 
 #include <gtest/gtest.h>
 

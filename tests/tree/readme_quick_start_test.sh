@@ -35,8 +35,8 @@ done
 tree="$work/tree"
 mkdir "$tree"
 if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | tar -cf - --ignore-failed-read --null -T -) \
-    | tar -xf - -C "$tree"
+  (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard \
+                      | tar -cf - --ignore-failed-read --null -T -) | tar -xf - -C "$tree"
 else
   (cd "$source_dir" && tar -cf - --exclude=./.git --exclude=./build --exclude='./build-*' .) | tar -xf - -C "$tree"
 fi || { echo "FAIL: cannot copy the source tree"; exit 1; }
