@@ -8,7 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -57,15 +57,74 @@ std::string anchor_of(const std::string& heading) {
   return anchor;
 }
 
+// The text of a heading line ("## Text", up to six #, and a closing run of #
+// after a blank dropped), or nothing when the line is no heading.
+std::optional<std::string> heading_text(const std::string& line) {
+  const std::size_t level = line.find_first_not_of('#');
+  if (level == 0 || level > 6 || level == std::string::npos || line[level] != ' ') return std::nullopt;
+  const std::size_t start = line.find_first_not_of(' ', level);
+  std::string text = start == std::string::npos ? "" : line.substr(start);
+  const auto trim = [&text] {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+  };
+  trim();
+  const std::size_t closing = text.find_last_not_of('#');
+  if (closing == std::string::npos) {
+    text.clear();
+  } else if (closing + 1 < text.size() && text[closing] == ' ') {
+    text.erase(closing + 1);
+    trim();
+  }
+  return text;
+}
+
+// A line with its backquoted text taken out.
+std::string without_code(const std::string& line) {
+  std::string prose;
+  bool code = false;
+  for (const char c : line) {
+    if (c == '`') {
+      code = !code;
+    } else if (!code) {
+      prose += c;
+    }
+  }
+  return prose;
+}
+
+// Whether a link target starts with a scheme ("https:", "mailto:").
+bool has_scheme(const std::string& target) {
+  const std::size_t colon = target.find(':');
+  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(target[0]))) {
+    return false;
+  }
+  for (std::size_t i = 0; i < colon; ++i) {
+    const auto c = static_cast<unsigned char>(target[i]);
+    if (!std::isalnum(c) && c != '+' && c != '.' && c != '-') return false;
+  }
+  return true;
+}
+
+// The targets of a line's links and pictures: "[text](TARGET)" and
+// "[text](TARGET "title")".
+std::vector<std::string> link_targets(const std::string& line) {
+  std::vector<std::string> targets;
+  for (std::size_t at = line.find("]("); at != std::string::npos; at = line.find("](", at + 2)) {
+    const std::size_t start = at + 2;
+    const std::size_t end = line.find_first_of(") \t", start);
+    if (end != std::string::npos && end > start) targets.push_back(line.substr(start, end - start));
+  }
+  return targets;
+}
+
 // The anchors of a document's headings; a heading met again gets -1, -2, ...
 std::set<std::string> anchors_of(const std::string& text) {
   std::set<std::string> anchors;
   std::map<std::string, int> seen;
-  static const std::regex heading("^#{1,6} +(.*?) *#* *$");
   for (const auto& numbered : unfenced_lines(text)) {
-    std::smatch match;
-    if (!std::regex_match(numbered.second, match, heading)) continue;
-    const std::string anchor = anchor_of(match[1].str());
+    const std::optional<std::string> heading = heading_text(numbered.second);
+    if (!heading) continue;
+    const std::string anchor = anchor_of(*heading);
     const int times = seen[anchor]++;
     anchors.insert(times == 0 ? anchor : anchor + "-" + std::to_string(times));
   }
@@ -77,15 +136,10 @@ std::set<std::string> anchors_of(const std::string& text) {
 std::vector<std::string> broken_links(const fs::path& top, const std::string& relative) {
   std::vector<std::string> broken;
   const std::string text = testsupport::read_whole_file((top / relative).string());
-  static const std::regex code("`[^`]*`");
-  static const std::regex link(R"(\]\(([^)\s]+)(\s+"[^"]*")?\))");
-  static const std::regex scheme("^[A-Za-z][A-Za-z0-9+.-]*:");
-  for (const auto& [number, raw] : unfenced_lines(text)) {
-    const std::string line = std::regex_replace(raw, code, "");
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), link); it != std::sregex_iterator(); ++it) {
-      const std::string target = (*it)[1].str();
+  for (const auto& [number, line] : unfenced_lines(text)) {
+    for (const std::string& target : link_targets(without_code(line))) {
       const std::string place = relative + ":" + std::to_string(number) + ": " + target + ": ";
-      if (std::regex_search(target, scheme)) continue;
+      if (has_scheme(target)) continue;
       const std::size_t hash = target.find('#');
       const std::string path = target.substr(0, hash);
       const fs::path file = path.empty() ? top / relative
@@ -121,8 +175,9 @@ TEST(DocumentLinks, AnchorsAreTheHeadingsTextInLowerCaseWithHyphens) {
       {"Größe", "größe"},
   };
   for (const Case& c : cases) EXPECT_EQ(anchor_of(c.heading), c.anchor) << c.heading;
-  EXPECT_EQ(anchors_of("# Top\n## Limits\n```\n## not a heading\n```\n## Limits\n#hashtag\n"),
-            (std::set<std::string>{"top", "limits", "limits-1"}));
+  EXPECT_EQ(anchors_of("# Top\n## Limits\n```\n## not a heading\n```\n## Limits\n#hashtag\n"
+                       "### Closed ###\n## In C#\n####### seven\n"),
+            (std::set<std::string>{"top", "limits", "limits-1", "closed", "in-c"}));
 }
 
 TEST(DocumentLinks, BrokenLinksAreFoundAndCodeIsPassedOver) {
