@@ -78,6 +78,8 @@ class Comparison:
       axes of ``weights`` (what has no name is "object 3", "variable 2");
     * ``option``: the weighting option; ``points``: the points compared, by
       ordination.
+
+    ``plot()`` draws the normalized distances beside their tree.
     """
 
     def __init__(self, *, ordinations, objects, variables, distances, normalized,
@@ -91,6 +93,12 @@ class Comparison:
         self.weights = weights
         self.option = option
         self.points = points
+
+    def plot(self, figure=None, *, digits=3, title="Normalized distances between biplots",
+             cmap="viridis"):
+        """A heatmap of the normalized distances beside their tree; returns the figure."""
+        from ._plot import plot_comparison
+        return plot_comparison(self, figure=figure, digits=digits, title=title, cmap=cmap)
 
     def to_files(self, folder):
         """Not available yet."""
