@@ -2,6 +2,9 @@
 without finite distances left out of the tree and drawn last."""
 
 import io
+import subprocess
+import sys
+from pathlib import Path
 
 import matplotlib.pyplot as plt
 import numpy as np
@@ -73,3 +76,12 @@ def test_any_number_of_ordinations_is_drawn(count):
     finally:
         plt.close(figure)
 
+
+def test_the_example_prints_its_comparison_and_draws_its_picture(tmp_path):
+    example = Path(__file__).resolve().parents[1] / "examples" / "wine_biplots.py"
+    picture = tmp_path / "wine.png"
+    run = subprocess.run([sys.executable, str(example), str(picture)], cwd=tmp_path,
+                         capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.startswith("Comparison of 6 biplots of 178 objects and 13 variables")
+    assert picture.read_bytes().startswith(b"\x89PNG\r\n\x1a\n")
