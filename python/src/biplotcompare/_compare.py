@@ -101,7 +101,7 @@ class Comparison:
         return plot_comparison(self, figure=figure, digits=digits, title=title, cmap=cmap)
 
     def to_files(self, folder):
-        """Not available yet."""
+        """The run's files with the program's bytes: not available in this version."""
         raise NotImplementedError(
             "to_files is not available in this version of biplotcompare: writing the data "
             "file, the answers, the names file, Q.TXT and the report with the program's bytes "

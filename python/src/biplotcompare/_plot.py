@@ -53,15 +53,13 @@ def plot_comparison(comparison, figure=None, digits=3,
     # Row r of the heatmap, counted from the top, is the r-th leaf; scipy
     # puts leaf i at height 5 + 10 i.
     if linked is not None:
-        kept = [i for i in order if i not in left_out]
         dendrogram(linked, orientation="left", ax=tree_axes, no_labels=True,
-                   color_threshold=0, above_threshold_color="0.2",
-                   labels=[labels[i] for i in sorted(kept)])
+                   color_threshold=0, above_threshold_color="0.2")
         tree_axes.set_xlabel("distance")
     tree_axes.set_ylim(10 * n, 0)
     tree_axes.set_yticks([])
-    for side in ("top", "right", "left"):
-        tree_axes.spines[side].set_visible(False)
+    for edge in ("top", "right", "left"):
+        tree_axes.spines[edge].set_visible(False)
     if linked is None:
         tree_axes.set_xticks([])
         tree_axes.spines["bottom"].set_visible(False)

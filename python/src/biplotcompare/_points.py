@@ -113,9 +113,9 @@ def biplot_points(x, data=None, *, axes=None, scaling=None, pc_biplot=False, obj
       times the square root of the number of samples fitted. ``scaling`` is
       one number, 1 by default (0 gives the scores and the loadings as they
       are); ``pc_biplot=True`` divides ``lambda`` by the square root of the
-      number of samples, as R's ``pc.biplot`` does. Whitening does not change the points. An axis may point the other way
-      than in R: the objects and the variables turn together, so the weights
-      are the same.
+      number of samples, as R's ``pc.biplot`` does. Whitening does not change
+      the points. An axis may point the other way than in R: the objects and
+      the variables turn together, so the weights are the same.
     * a scikit-bio ``OrdinationResults``: ``objects`` names its table of
       objects, ``"samples"`` (the default) or ``"sample_constraints"``;
       ``variables`` its table of variables, ``"features"`` or
