@@ -64,6 +64,17 @@ def test_points_without_names_take_those_of_the_others():
     assert result.distances.loc["plain", "7"] == 0
 
 
+def test_names_are_compared_and_shown_as_text():
+    numbered = (pd.DataFrame(np.eye(3), index=[1, 2, 3]), pd.DataFrame(np.eye(3)[:2],
+                                                                       index=[10, 20]))
+    lettered = (pd.DataFrame(np.eye(3), index=["1", "2", "3"]), np.eye(3)[:2])
+    result = bc.compare({"numbered": numbered, "lettered": lettered})
+    assert list(result.objects) == ["1", "2", "3"] and list(result.variables) == ["10", "20"]
+    with pytest.raises(ValueError, match="object 3 is '4' in ordination 'other' but '3'"):
+        bc.compare({"numbered": numbered,
+                    "other": (pd.DataFrame(np.eye(3), index=[1, 2, 4]), np.eye(3)[:2])})
+
+
 @pytest.mark.parametrize("option, taken", [(1, 1), (np.int64(2), 2), (3.0, 3), (-5, -5),
                                            (2**31 - 1, 2**31 - 1)])
 def test_the_option_is_any_whole_number_of_32_bits(option, taken):

@@ -202,8 +202,9 @@ def _r_number(value):
 
 
 def _names(p, kind):
+    # Names are text, as in a names file: sample 1 of one table is '1' of another.
     named = p._objects_named if kind == "objects" else p._variables_named
-    return list(getattr(p, kind).index) if named else None
+    return [str(name) for name in getattr(p, kind).index] if named else None
 
 
 def _check_same_points(first, other, kind, first_label, label):
