@@ -39,4 +39,5 @@ engine = Pybind11Extension(
                         "-ffp-contract=off", "-fno-fast-math", "-fno-math-errno"],
 )
 
-setup(ext_modules=[engine], cmdclass={"build_ext": build_ext})
+setup(package_dir={"": "src"}, packages=["biplotcompare"], ext_modules=[engine],
+      cmdclass={"build_ext": build_ext})
