@@ -64,6 +64,15 @@ def test_points_without_names_take_those_of_the_others():
     assert result.distances.loc["plain", "7"] == 0
 
 
+def test_points_given_as_32_bit_or_whole_numbers_are_the_same_reals():
+    rng = np.random.default_rng(5)
+    objects, variables = rng.normal(size=(6, 3)), rng.normal(size=(4, 3))
+    singles = [(objects.astype(np.float32), variables.astype(np.float32)),
+               (np.round(objects * 100).astype(np.int64), np.round(variables * 100).astype(int))]
+    doubles = [(a.astype(np.float64), b.astype(np.float64)) for a, b in singles]
+    assert bc.compare(singles).weights.tobytes() == bc.compare(doubles).weights.tobytes()
+
+
 def test_names_are_compared_and_shown_as_text():
     numbered = (pd.DataFrame(np.eye(3), index=[1, 2, 3]), pd.DataFrame(np.eye(3)[:2],
                                                                        index=[10, 20]))
