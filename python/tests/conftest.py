@@ -29,6 +29,12 @@ def read_table(name):
     return table
 
 
+def dune_tables():
+    """The dune meadows' species and three of their explanatory variables."""
+    return (read_table("dune.csv"),
+            read_table("dune_env.csv")[["A1", "Moisture", "Manure"]].astype(float))
+
+
 def read_points(name):
     """The ordinations of a points fixture, by name, in the file's order."""
     table = pd.read_csv(FIXTURES / name, float_precision="round_trip", keep_default_na=False,

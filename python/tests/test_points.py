@@ -13,16 +13,11 @@ from skbio.stats.ordination import ca, cca, pcoa, pcoa_biplot, rda
 from scipy.spatial.distance import pdist, squareform
 
 import biplotcompare as bc
-from conftest import read_points, read_table
+from conftest import dune_tables, read_points, read_table
 
 
 def usarrests():
     return read_table("usarrests.csv")
-
-
-def dune():
-    return (read_table("dune.csv"),
-            read_table("dune_env.csv")[["A1", "Moisture", "Manure"]].astype(float))
 
 
 def turned_to(points, reference):
@@ -84,7 +79,7 @@ def test_pca_labels_come_from_the_data_or_the_fit():
 
 
 def test_skbio_points_are_the_tables_its_ordination_holds():
-    species, env = dune()
+    species, env = dune_tables()
     distances = DistanceMatrix(squareform(pdist(species.to_numpy())), ids=species.index)
     cases = [
         (ca(species, scaling=2), {}, "samples", "features"),
@@ -133,7 +128,7 @@ def test_a_pair_of_point_sets_is_taken_as_it_is():
 def test_what_cannot_be_drawn_as_a_biplot_is_refused_with_a_reason():
     table = usarrests()
     pca = PCA().fit(table)
-    species, env = dune()
+    species, env = dune_tables()
     pair = (np.eye(2), np.eye(2))
     no_features = pcoa(DistanceMatrix(squareform(pdist(species.to_numpy())), ids=species.index))
     cases = [

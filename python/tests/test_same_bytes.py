@@ -15,7 +15,8 @@ from skbio.stats.ordination import ca, cca, pcoa, pcoa_biplot, rda
 from scipy.spatial.distance import pdist, squareform
 
 import biplotcompare as bc
-from conftest import distance_report, pair_weight_file, read_points, read_table, run_program
+from conftest import (distance_report, dune_tables, pair_weight_file, read_points,
+                      run_program)
 
 
 def standardized(table):
@@ -39,13 +40,8 @@ def wine():
     return sklearn_pcas(load_wine(as_frame=True).data)
 
 
-def dune():
-    return (read_table("dune.csv"),
-            read_table("dune_env.csv")[["A1", "Moisture", "Manure"]].astype(float))
-
-
 def dune_skbio():
-    species, env = dune()
+    species, env = dune_tables()
     distances = DistanceMatrix(squareform(pdist(species.to_numpy())), ids=species.index)
     return {"ca1": ca(species, scaling=1), "ca2": ca(species, scaling=2),
             "rda1": rda(species, env, scaling=1), "rda2": rda(species, env, scaling=2),
@@ -55,7 +51,7 @@ def dune_skbio():
 
 def dune_skbio_arrows():
     # The sites with the arrows of the explanatory variables.
-    species, env = dune()
+    species, env = dune_tables()
     arrows = {"variables": "biplot_scores"}
     return {"rda": bc.biplot_points(rda(species, env, scaling=2), **arrows),
             "cca": bc.biplot_points(cca(species, env, scaling=2), **arrows),
