@@ -24,6 +24,11 @@ def source_root():
     pytest.skip("the repository's CMakeLists.txt is not here: set BIPLOT_SOURCE_DIR")
 
 
+def package_version():
+    with open(PACKAGE_DIR / "pyproject.toml", "rb") as f:
+        return tomllib.load(f)["project"]["version"]
+
+
 def test_the_installed_package_imports_and_computes_from_any_folder(tmp_path):
     script = ("import numpy as np, biplotcompare as bc\n"
               "v = np.arange(6.0).reshape(2, 3)\n"
@@ -38,7 +43,7 @@ def test_the_installed_package_imports_and_computes_from_any_folder(tmp_path):
     location = Path(location).resolve()
     assert location.is_relative_to(Path(sys.prefix).resolve())
     assert not location.is_relative_to(PACKAGE_DIR / "src")
-    assert numbers == "1.1.0 4.8989797 0.8024961"
+    assert numbers == f"{package_version()} 4.8989797 0.8024961"
 
 
 def test_a_build_without_the_programs_sources_says_what_is_missing(tmp_path):
@@ -80,5 +85,4 @@ def test_the_package_has_the_programs_version():
     root = source_root()
     cmake = (root / "CMakeLists.txt").read_text()
     version = re.search(r"project\(biplot_compare VERSION ([0-9.]+)", cmake).group(1)
-    with open(PACKAGE_DIR / "pyproject.toml", "rb") as f:
-        assert tomllib.load(f)["project"]["version"] == version
+    assert package_version() == version
