@@ -339,7 +339,7 @@ std::string source_file(const std::string& relative) {
 }
 
 TEST(CheckCommand, TheReadmeAndManualPageExamplesAreWhatCheckPrints) {
-  const std::string readme = source_file("README.md");
+  const std::string readme = source_file("doc/biplot-tools.md");
   const std::string marker = "<!-- checked: usarrests-damaged -->\n```\n";
   const std::size_t start = readme.find(marker);
   ASSERT_NE(start, std::string::npos) << "README.md has no block marked usarrests-damaged";

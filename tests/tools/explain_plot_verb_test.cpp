@@ -385,7 +385,7 @@ TEST(PlotVerb, HostileNamesAndNaNRows) {
 // prints, and its two pictures are renderings of what the commands it shows
 // draw today (of the same size, so not of an older layout).
 TEST(ExplainVerb, TheReadmeShowsWhatTheCommandsMake) {
-  const std::string readme = testsupport::read_whole_file(testsupport::source_dir() + "/README.md");
+  const std::string readme = testsupport::read_whole_file(testsupport::source_dir() + "/doc/biplot-tools.md");
   const std::string marker = "<!-- explained: usarrests-1-4 -->\n```\n";
   const std::size_t start = readme.find(marker);
   ASSERT_NE(start, std::string::npos) << "README.md has no block marked usarrests-1-4";
@@ -404,7 +404,7 @@ TEST(ExplainVerb, TheReadmeShowsWhatTheCommandsMake) {
   ASSERT_EQ(plot.exit_status, 0) << plot.err;
 #ifdef BIPLOT_HAVE_PNG
   for (const char* name : {"usarrests-explain", "usarrests-plot"}) {
-    EXPECT_NE(readme.find(std::string("(doc/") + name + ".png)"), std::string::npos) << name;
+    EXPECT_NE(readme.find(std::string("(") + name + ".png)"), std::string::npos) << name;
     const Image image =
         decode(testsupport::read_whole_file(testsupport::source_dir() + "/doc/" + name + ".png"));
     const std::string svg = example.dir.read_file(std::string(name) + ".svg");

@@ -305,7 +305,7 @@ TEST(PermuteVerb, UsageErrorsAndRunsItCannotTest) {
 TEST(PermuteVerb, TheReadmesTableIsWhatTheVerbPrints) {
   // The block marked "<!-- biplot-tools output: usarrests-permute -->", its
   // "$ " command lines left out.
-  const std::string readme = read_whole_file(testsupport::source_dir() + "/README.md");
+  const std::string readme = read_whole_file(testsupport::source_dir() + "/doc/biplot-tools.md");
   const std::string marker = "<!-- biplot-tools output: usarrests-permute -->\n```\n";
   const std::size_t start = readme.find(marker);
   ASSERT_NE(start, std::string::npos);
