@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <memory>
 
 // The build defines BIPLOT_HAVE_RASTER where it found librsvg and cairo.
 #ifndef BIPLOT_HAVE_RASTER
@@ -35,24 +36,17 @@ RenderedPicture not_rendered(OutputFailure failure, std::string reason) {
 
 // Each library object released when its owner goes, in reverse order of
 // making.
-struct Handle {
-  RsvgHandle* handle = nullptr;
-  ~Handle() {
-    if (handle != nullptr) g_object_unref(handle);
+template <auto release>
+struct Released {
+  template <typename Object>
+  void operator()(Object* object) const {
+    release(object);
   }
 };
-struct Surface {
-  cairo_surface_t* surface = nullptr;
-  ~Surface() {
-    if (surface != nullptr) cairo_surface_destroy(surface);
-  }
-};
-struct Context {
-  cairo_t* cairo = nullptr;
-  ~Context() {
-    if (cairo != nullptr) cairo_destroy(cairo);
-  }
-};
+using Handle = std::unique_ptr<RsvgHandle, Released<g_object_unref>>;
+using Surface = std::unique_ptr<cairo_surface_t, Released<cairo_surface_destroy>>;
+using Context = std::unique_ptr<cairo_t, Released<cairo_destroy>>;
+
 struct Error {
   GError* error = nullptr;
   ~Error() {
@@ -76,14 +70,14 @@ constexpr double tallest_png = 32767;
 RenderedPicture rasterized(std::string_view svg, PictureFormat format,
                            const PictureOptions& options) {
   Error error;
-  Handle svg_handle{rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
-                                              svg.size(), &error.error)};
-  if (svg_handle.handle == nullptr) {
+  const Handle handle(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
+                                                svg.size(), &error.error));
+  if (!handle) {
     return not_rendered(OutputFailure::render, "cannot read the picture: " + error.text());
   }
-  rsvg_handle_set_dpi(svg_handle.handle, 96.0);
+  rsvg_handle_set_dpi(handle.get(), 96.0);
   gdouble width = 0.0, height = 0.0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(svg_handle.handle, &width, &height) ||
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height) ||
       !(width > 0.0) || !(height > 0.0)) {
     return not_rendered(OutputFailure::render, "the picture has no width and height of its own");
   }
@@ -98,34 +92,34 @@ RenderedPicture rasterized(std::string_view svg, PictureFormat format,
                           "a PNG " + std::to_string(options.png_width) +
                               " pixels wide would be too tall for this picture");
     }
-    surface.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, options.png_width,
-                                                 static_cast<int>(rows));
+    surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, options.png_width,
+                                             static_cast<int>(rows)));
     viewport = {0.0, 0.0, static_cast<double>(options.png_width), rows};
   } else {
-    surface.surface = cairo_pdf_surface_create_for_stream(
-        append_bytes, &bytes, width * points_per_pixel, height * points_per_pixel);
-    cairo_pdf_surface_set_metadata(surface.surface, CAIRO_PDF_METADATA_CREATE_DATE,
+    surface.reset(cairo_pdf_surface_create_for_stream(
+        append_bytes, &bytes, width * points_per_pixel, height * points_per_pixel));
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
                                    options.pdf_creation_date.c_str());
     viewport = {0.0, 0.0, width * points_per_pixel, height * points_per_pixel};
   }
-  if (cairo_surface_status(surface.surface) != CAIRO_STATUS_SUCCESS) {
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     return not_rendered(OutputFailure::render,
                         std::string("cannot make the picture: ") +
-                            cairo_status_to_string(cairo_surface_status(surface.surface)));
+                            cairo_status_to_string(cairo_surface_status(surface.get())));
   }
   {
-    Context context{cairo_create(surface.surface)};
-    if (!rsvg_handle_render_document(svg_handle.handle, context.cairo, &viewport, &error.error)) {
+    const Context context(cairo_create(surface.get()));
+    if (!rsvg_handle_render_document(handle.get(), context.get(), &viewport, &error.error)) {
       return not_rendered(OutputFailure::render, "cannot draw the picture: " + error.text());
     }
   }
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
   if (format == PictureFormat::png) {
-    cairo_surface_flush(surface.surface);
-    status = cairo_surface_write_to_png_stream(surface.surface, append_bytes, &bytes);
+    cairo_surface_flush(surface.get());
+    status = cairo_surface_write_to_png_stream(surface.get(), append_bytes, &bytes);
   } else {
-    cairo_surface_finish(surface.surface);
-    status = cairo_surface_status(surface.surface);
+    cairo_surface_finish(surface.get());
+    status = cairo_surface_status(surface.get());
   }
   if (status != CAIRO_STATUS_SUCCESS) {
     return not_rendered(OutputFailure::render,
