@@ -12,7 +12,8 @@
 //     "No space left on device".
 //   - A folder is not written: "Is a directory".
 //   - A symbolic link is followed: the file it points to is replaced, the
-//     link stays. A hard link is not: the other names keep the old bytes.
+//     link stays (a link that points nowhere is replaced by the file). A
+//     hard link is not: the other names keep the old bytes.
 //   - A file that existed keeps its permission bits (where the file system
 //     keeps them); a new one gets 0666 less the umask, as any new file.
 //     The owner and group become the writer's.

@@ -139,6 +139,12 @@ TEST(WriteOutput, ASymbolicLinkIsFollowedAndStays) {
   EXPECT_TRUE(std::filesystem::is_symlink("plot.svg"));
   EXPECT_EQ(dir.read_file("real/plot.svg"), "new");
   EXPECT_EQ(entries("real"), std::vector<std::string>{"plot.svg"});
+  // A link that points nowhere gives way to the file.
+  std::filesystem::create_symlink("real/gone.svg", "dangling.svg");
+  ASSERT_TRUE(tools::write_output("dangling.svg", "made").ok());
+  EXPECT_FALSE(std::filesystem::is_symlink("dangling.svg"));
+  EXPECT_EQ(dir.read_file("dangling.svg"), "made");
+  EXPECT_EQ(entries("real"), std::vector<std::string>{"plot.svg"});
 }
 
 TEST(WriteOutput, WhatCannotBeWrittenIsReportedAndLeftAsItWas) {
