@@ -2,7 +2,7 @@
 // of 2000 objects and 500 variables in 5 dimensions: 20 million weights),
 // against the program's own run on the same files; and their cores alone.
 //
-//   explain_plot_bench PROGRAM TOOLS
+//   explain_plot_timing PROGRAM TOOLS
 //
 // Whole runs are the best of three; the run is made by make_data in a
 // temporary folder.
@@ -50,7 +50,7 @@ double best_of_three(const std::string& folder, const std::string& command) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: explain_plot_bench PROGRAM TOOLS\n");
+    std::fprintf(stderr, "usage: explain_plot_timing PROGRAM TOOLS\n");
     return 2;
   }
   const std::string program = std::filesystem::absolute(argv[1]).string();

@@ -3,7 +3,7 @@
 // read the weights those distances touch at memory speed; and a small real
 // shape with 9999 permutations.
 //
-//   permutation_bench [THREADS]
+//   permutation_timing [THREADS]
 //
 // The runs are made by make_data in a temporary folder and read with the
 // companion's own loader, as `biplot-tools permute` reads them.
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::string pattern = (std::filesystem::temp_directory_path() / "permutation-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("permutation_bench: a temporary folder");
+    std::perror("permutation_timing: a temporary folder");
     return 1;
   }
   const std::filesystem::path folder = pattern;

@@ -9,7 +9,7 @@
 //
 // Each is measured ROUNDS times (at least 5); min and median are printed.
 //
-//   whole_run_bench PROGRAM [ROUNDS [SCALE...]]   (scales: divisors of the largest run)
+//   whole_run_timing PROGRAM [ROUNDS [SCALE...]]   (scales: divisors of the largest run)
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -221,7 +221,7 @@ double median_of(Seconds s) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: whole_run_bench PROGRAM [ROUNDS [SCALE...]]\n");
+    std::fprintf(stderr, "usage: whole_run_timing PROGRAM [ROUNDS [SCALE...]]\n");
     return 2;
   }
   const std::string program = std::filesystem::absolute(argv[1]).string();
