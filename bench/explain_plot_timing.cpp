@@ -17,10 +17,10 @@
 #include <string>
 
 #include "bench/make_data.h"
-#include "tools/explain_contributions.h"
-#include "tools/explain_heatmap.h"
-#include "tools/plot_heatmap.h"
-#include "tools/run_input.h"
+#include "tools/explain/contributions.h"
+#include "tools/explain/difference_heatmap.h"
+#include "tools/plot/distance_heatmap.h"
+#include "tools/check/load_run.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   auto start = Clock::now();
-  const tools::LoadedRun loaded = tools::load_run("answers.txt", std::nullopt);
+  const tools::LoadedRun loaded = tools::load_run({"answers.txt"}).run;
   const double load = seconds_since(start);
   std::filesystem::current_path(previous);
   start = Clock::now();

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "bench/make_data.h"
-#include "tools/permutation_test.h"
-#include "tools/run_input.h"
+#include "tools/permute/null_distances.h"
+#include "tools/check/load_run.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ tools::LoadedRun generated_run(const std::filesystem::path& folder, const benchd
   std::fclose(f);
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
-  tools::LoadedRun run = tools::load_run("answers.txt", std::nullopt);
+  tools::LoadedRun run = tools::load_run({"answers.txt"}).run;
   std::filesystem::current_path(previous);
   return run;
 }

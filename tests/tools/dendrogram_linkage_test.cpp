@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/in_process.h"
-#include "tools/dendrogram_linkage.h"
+#include "tools/plot/dendrogram_linkage.h"
 
 namespace {
 

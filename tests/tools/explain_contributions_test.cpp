@@ -7,7 +7,7 @@
 #include "analysis/analysis_fixture.h"
 #include "analysis/distance_report.h"
 #include "analysis/pair_weights.h"
-#include "tools/explain_contributions.h"
+#include "tools/explain/contributions.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "support/in_process.h"
 #include "support/records.h"
 #include "support/run_harness.h"
-#include "tools/palette_colours.h"
+#include "tools/svg/palette_colours.h"
 
 namespace {
 

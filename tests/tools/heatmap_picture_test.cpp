@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/explain_contributions.h"
-#include "tools/explain_heatmap.h"
-#include "tools/plot_heatmap.h"
+#include "tools/explain/contributions.h"
+#include "tools/explain/difference_heatmap.h"
+#include "tools/plot/distance_heatmap.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include "analysis/analysis_fixture.h"
 #include "analysis/distance_report.h"
 #include "analysis/pair_weights.h"
-#include "tools/permutation_test.h"
-#include "tools/random_stream.h"
+#include "tools/permute/null_distances.h"
+#include "tools/permute/pair_tests.h"
+#include "tools/permute/random_stream.h"
 
 namespace {
 

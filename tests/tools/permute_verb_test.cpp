@@ -16,8 +16,8 @@
 
 #include "support/records.h"
 #include "support/run_harness.h"
-#include "tools/random_stream.h"
-#include "tools/permutation_test.h"
+#include "tools/permute/random_stream.h"
+#include "tools/permute/null_distances.h"
 
 namespace {
 

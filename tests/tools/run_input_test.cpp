@@ -1,7 +1,7 @@
 // The run loader: a run read and computed as the program does it, its
 // distances the program's to the digit, its refusals where the program stops.
 
-#include "tools/run_input.h"
+#include "tools/check/load_run.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "support/records.h"
 #include "support/run_harness.h"
 #include "textio/free_format_output.h"
+#include "tools/run/names.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(RunInput, LoadsTheRunAsTheProgramReportsIt) {
   testsupport::TempDir dir;
   dir.write_file("usarrests.dat", data);
   dir.write_file("answers.txt", answers);
-  tools::LoadedRun run = tools::load_run("answers.txt", std::nullopt);
+  tools::LoadedRun run = tools::load_run({"answers.txt"}).run;
   EXPECT_EQ(run.data_file_name, "usarrests.dat            ");
   EXPECT_EQ(run.parameters.weighting_option, 1);
   EXPECT_EQ(run.counts.pair_count, 200);
@@ -95,7 +96,7 @@ TEST(RunInput, RefusesWhereTheProgramStops) {
     dir.write_file("b.dat", c.data);
     dir.write_file("answers.txt", c.answers);
     try {
-      (void)tools::load_run("answers.txt", std::nullopt);
+      (void)tools::load_run({"answers.txt"});
       ADD_FAILURE() << "no error for " << c.answers;
     } catch (const tools::InputError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
@@ -109,12 +110,13 @@ TEST(RunInput, WarnsOfDataLeftUnreadAndGoesOn) {
   dir.write_file("b.dat", "1 0\n0 2\n3 4\n1 1\n5 5\n");
   dir.write_file("answers.txt", "b.dat\n2\n1\n2\n2\n0\n");
   testing::internal::CaptureStderr();
-  const tools::LoadedRun run = tools::load_run("answers.txt", std::nullopt);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  const tools::Loaded loaded = tools::load_run({"answers.txt"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the verb shows the warning
+  EXPECT_EQ(loaded.warning,
             "b.dat:5:1: warning: 1 line of data (2 values) follows the last point, on line 4: "
             "biplot-compare never reads it, so the counts do not fit the file (biplot-tools "
-            "check answers.txt tells more)\n");
-  EXPECT_EQ(run.arrays.pair_weights(1, 1), 0.375f);
+            "check answers.txt tells more)");
+  EXPECT_EQ(loaded.run.arrays.pair_weights(1, 1), 0.375f);
 }
 
 TEST(RunInput, NamesFileNamesWhatItNamesAndNumbersTheRest) {

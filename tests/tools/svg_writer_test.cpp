@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "tools/palette_colours.h"
-#include "tools/svg_writer.h"
+#include "tools/svg/palette_colours.h"
+#include "tools/svg/svg_writer.h"
 
 namespace {
 
