@@ -1,100 +1,38 @@
-// explain and plot end to end: every figure held against the program's own
-// run on the same files, and every picture rendered by a real SVG renderer.
+// explain end to end: every figure held against the program's own run on
+// the same files, and its picture rendered by a real SVG renderer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#ifdef BIPLOT_HAVE_PNG
-#include <png.h>
-#endif
-
-#include "support/in_process.h"
 #include "support/records.h"
 #include "support/run_harness.h"
+#include "support/svg_rendering.h"
+#include "support/usarrests_example.h"
 #include "tools/svg/palette_colours.h"
 
 namespace {
 
+using testsupport::attribute_of;
+using testsupport::Example;
+using testsupport::have_renderer;
+using testsupport::lines;
+using testsupport::nan_answers;
+using testsupport::nan_data;
+using testsupport::read_report;
+using testsupport::render;
+using testsupport::Report;
 using testsupport::RunResult;
-using testsupport::TempDir;
-
-std::string example_file(const std::string& name) {
-  return testsupport::read_whole_file(testsupport::source_dir() + "/examples/usarrests/" + name);
-}
-
-// A folder holding the USArrests example, and the runs made in it.
-struct Example {
-  TempDir dir;
-  Example() {
-    for (const char* name : {"usarrests.dat", "answers0.txt", "answers1.txt", "names.tsv"}) {
-      dir.write_file(name, example_file(name));
-    }
-  }
-  RunResult tool(std::vector<std::string> arguments) const {
-    testsupport::RunSetup setup;
-    setup.program = BIPLOT_TOOLS_PATH;
-    setup.arguments = std::move(arguments);
-    setup.working_dir = dir.path();
-    return testsupport::run_program(setup);
-  }
-  RunResult program(const std::string& answers) const {
-    testsupport::RunSetup setup;
-    setup.program = BIPLOT_COMPARE_PATH;
-    setup.input = dir.read_file(answers);
-    setup.working_dir = dir.path();
-    return testsupport::run_program(setup);
-  }
-};
-
+using testsupport::svg_size;
 using testsupport::words;
+#ifdef BIPLOT_HAVE_PNG
+using testsupport::decode;
+using testsupport::Image;
+#endif
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    result.push_back(line);
-  }
-  return result;
-}
-
-// The report's two matrices: raw[i][l] and normalized[i][l] as printed.
-struct Report {
-  std::vector<std::vector<std::string>> raw, normalized;
-};
-
-Report read_report(const std::string& out, int n) {
-  Report report;
-  const auto all = lines(out);
-  for (std::size_t k = 0; k < all.size(); ++k) {
-    const bool raw = all[k].find("EUCLIDEAN DISTANCES BETWEEN") != std::string::npos &&
-                     all[k].find("NORMALIZED") == std::string::npos;
-    const bool normal = all[k].find("NORMALIZED EUCLIDEAN") != std::string::npos;
-    if (!raw && !normal) continue;
-    for (int i = 0; i < n; ++i) {
-      auto row = words(all[k + 2 + static_cast<std::size_t>(i)]);
-      row.erase(row.begin());
-      (raw ? report.raw : report.normalized).push_back(row);
-    }
-  }
-  return report;
-}
-
-std::vector<std::string> split_tabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
-}
+using testsupport::split_tabs;
 
 // explain's distances are the report's, character for character, and its
 // weights those of Q.TXT, for both weighting options and for several pairs
@@ -192,8 +130,6 @@ TEST(ExplainVerb, ErrorsEndWithStatusTwo) {
       {{"explain", "answers0.txt", "1", "2", "--top", "0"}, ""},
       {{"explain", "answers0.txt", "1"}, ""},
       {{"explain", "answers0.txt", "1", "2", "-o", "no-such-dir/x.svg"}, "no-such-dir/x.svg: error"},
-      {{"plot", "answers0.txt", "--linkage", "ward"}, ""},
-      {{"plot", "answers0.txt", "-o", "no-such-dir/x.svg"}, "no-such-dir/x.svg: error"},
   };
   for (const Case& c : cases) {
     const RunResult r = example.tool(c.arguments);
@@ -205,12 +141,6 @@ TEST(ExplainVerb, ErrorsEndWithStatusTwo) {
 // One ordination with a point at the origin: its weights are NaN, so is
 // its distance to every other, and explain says so with status 1. Where
 // there is nothing to rank (equal weights, no pairs) it says why.
-const char* nan_data =
-    "1 0\n0 2\n3 4\n1 1\n"
-    "0 0\n2 0\n0 1\n-1 2\n"
-    "1 1\n2 1\n0 1\n-1 3\n";
-const char* nan_answers = "nan.dat\n2\n3\n2\n2\n0\n";
-
 TEST(ExplainVerb, NaNEqualWeightsAndNoPairsAreTold) {
   Example example;
   example.dir.write_file("nan.dat", nan_data);
@@ -236,88 +166,6 @@ TEST(ExplainVerb, NaNEqualWeightsAndNoPairsAreTold) {
   const RunResult none = example.tool({"explain", "none.txt", "1", "2"});
   EXPECT_EQ(none.exit_status, 0) << none.err;
   EXPECT_NE(none.out.find("no object-variable pairs"), std::string::npos) << none.out;
-}
-
-// Renders `svg` with rsvg-convert; the PNG's bytes, or empty when it fails.
-std::string render(const TempDir& dir, const std::string& svg_name) {
-  const std::string command = "cd '" + dir.path() + "' && rsvg-convert '" + svg_name +
-                              "' -o rendered.png 2> render.err";
-  if (std::system(command.c_str()) != 0) return {};
-  return dir.read_file("rendered.png");
-}
-
-bool have_renderer() { return std::system("rsvg-convert --version >/dev/null 2>&1") == 0; }
-
-// A number attribute of the element whose id is `id`.
-double attribute_of(const std::string& svg, const std::string& id, const std::string& name) {
-  const std::size_t at = svg.find("id=\"" + id + "\"");
-  if (at == std::string::npos) return -1.0;
-  const std::size_t end = svg.find('>', at);
-  const std::size_t value = svg.find(" " + name + "=\"", at);
-  if (value == std::string::npos || value > end) return -1.0;
-  return std::stod(svg.substr(value + name.size() + 3));
-}
-
-double svg_size(const std::string& svg, const char* name) {
-  const std::size_t at = svg.find(std::string(" ") + name + "=\"");
-  return std::stod(svg.substr(at + std::string(name).size() + 3));
-}
-
-#ifdef BIPLOT_HAVE_PNG
-struct Image {
-  std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  tools::Rgb at(double x, double y) const {
-    const std::size_t k = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3;
-    return {rgb[k], rgb[k + 1], rgb[k + 2]};
-  }
-};
-
-Image decode(const std::string& png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Image result;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return result;
-  image.format = PNG_FORMAT_RGB;
-  result.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) return {};
-  result.width = image.width;
-  result.height = image.height;
-  return result;
-}
-#endif
-
-// The plot of USArrests: it renders at the size it declares, and the
-// diagonal cell of an ordination (0) shows the foot of the scale and the
-// largest distance its top.
-TEST(PlotVerb, RendersWithTheExpectedColours) {
-  if (!have_renderer()) GTEST_SKIP() << "rsvg-convert is not installed";
-  Example example;
-  const RunResult r = example.tool({"plot", "answers0.txt", "--names", "names.tsv", "-o", "plot.svg"});
-  ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(r.out, "");
-  const std::string svg = example.dir.read_file("plot.svg");
-  for (const char* label : {"correlations, scale 1", "correlations, scale 0.5", "covariances, scale 1",
-                            ".160045", "2.377646E-02", "28.2843", "average-linkage"}) {
-    EXPECT_NE(svg.find(label), std::string::npos) << label;
-  }
-  const std::string png = render(example.dir, "plot.svg");
-  ASSERT_FALSE(png.empty()) << example.dir.read_file("render.err");
-#ifdef BIPLOT_HAVE_PNG
-  const Image image = decode(png);
-  ASSERT_EQ(image.width, static_cast<std::uint32_t>(svg_size(svg, "width")));
-  ASSERT_EQ(image.height, static_cast<std::uint32_t>(svg_size(svg, "height")));
-  // Near a corner, away from the number written in the middle.
-  const auto corner = [&](const char* id) {
-    return image.at(attribute_of(svg, id, "x") + 3, attribute_of(svg, id, "y") + 3);
-  };
-  EXPECT_EQ(tools::hex_colour(corner("cell-2-2")), tools::hex_colour(tools::viridis(0.0)));
-  EXPECT_EQ(tools::hex_colour(corner("cell-1-4")), tools::hex_colour(tools::viridis(1.0)));
-  EXPECT_EQ(tools::hex_colour(corner("cell-4-1")), tools::hex_colour(tools::viridis(1.0)));
-#endif
-  // The same inputs, the same bytes.
-  const RunResult again = example.tool({"plot", "answers0.txt", "--names", "names.tsv"});
-  EXPECT_EQ(again.out, svg);
 }
 
 TEST(ExplainVerb, PictureRendersWithTheDifferenceColours) {
@@ -350,35 +198,6 @@ TEST(ExplainVerb, PictureRendersWithTheDifferenceColours) {
   EXPECT_EQ(tools::hex_colour(image.at(x + 3, y + 3)), red);
   EXPECT_NE(svg.find("California, UrbanPop: A .851776, B .234558"), std::string::npos);
 #endif
-}
-
-// Names are text, whatever they hold; a NaN ordination is drawn hatched and
-// kept out of the dendrogram, with a note.
-TEST(PlotVerb, HostileNamesAndNaNRows) {
-  if (!have_renderer()) GTEST_SKIP() << "rsvg-convert is not installed";
-  Example example;
-  example.dir.write_file("nan.dat", nan_data);
-  example.dir.write_file("nan.txt", nan_answers);
-  example.dir.write_file("odd.tsv",
-                         "kind\tindex\tname\n"
-                         "ordination\t1\t<script>alert(\"x\")</script>\n"
-                         "ordination\t2\tA & B's \xe9t\xe9\n"
-                         "ordination\t3\t]]> <!-- \xc3\xa9t\xc3\xa9\n");
-  const RunResult r = example.tool({"plot", "nan.txt", "--names", "odd.tsv", "-o", "odd.svg"});
-  ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_NE(r.err.find("note: kept out of the dendrogram"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("ordination 2"), std::string::npos) << r.err;
-  const std::string svg = example.dir.read_file("odd.svg");
-  EXPECT_EQ(svg.find("<script"), std::string::npos);
-  EXPECT_EQ(svg.find("<!--"), std::string::npos);
-  EXPECT_NE(svg.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"), std::string::npos);
-  EXPECT_NE(svg.find("A &amp; B&apos;s \xef\xbf\xbdt\xef\xbf\xbd"), std::string::npos);
-  EXPECT_NE(svg.find("]]&gt; &lt;!-- \xc3\xa9t\xc3\xa9"), std::string::npos);
-  EXPECT_NE(svg.find("url(#nan)"), std::string::npos);
-  EXPECT_NE(svg.find("ordination 2 has NaN distances (hatched): kept out of the dendrogram"),
-            std::string::npos);
-  EXPECT_NE(svg.find("id=\"dendrogram\""), std::string::npos);
-  EXPECT_FALSE(render(example.dir, "odd.svg").empty()) << example.dir.read_file("render.err");
 }
 
 // The README's section on the pictures: its explain block is what explain

@@ -1,5 +1,6 @@
 // The run loader: a run read and computed as the program does it, its
-// distances the program's to the digit, its refusals where the program stops.
+// distances the program's to the digit, its refusals where the program stops,
+// its warnings given back to the verb.
 
 #include "tools/check/load_run.h"
 
@@ -14,7 +15,6 @@
 #include "support/records.h"
 #include "support/run_harness.h"
 #include "textio/free_format_output.h"
-#include "tools/run/names.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string example_file(const std::string& name) {
   return testsupport::read_whole_file(testsupport::source_dir() + "/examples/usarrests/" + name);
 }
 
-TEST(RunInput, LoadsTheRunAsTheProgramReportsIt) {
+TEST(LoadRun, LoadsTheRunAsTheProgramReportsIt) {
   const std::string data = example_file("usarrests.dat");
   const std::string answers = example_file("answers1.txt");
   testsupport::RunSetup setup;
@@ -73,7 +73,7 @@ TEST(RunInput, LoadsTheRunAsTheProgramReportsIt) {
   EXPECT_NE(moved.arrays.coordinates.data, nullptr);
 }
 
-TEST(RunInput, RefusesWhereTheProgramStops) {
+TEST(LoadRun, RefusesWhereTheProgramStops) {
   struct Case {
     const char* data;
     const char* answers;
@@ -105,7 +105,7 @@ TEST(RunInput, RefusesWhereTheProgramStops) {
   }
 }
 
-TEST(RunInput, WarnsOfDataLeftUnreadAndGoesOn) {
+TEST(LoadRun, WarnsOfDataLeftUnreadAndGoesOn) {
   testsupport::TempDir dir;
   dir.write_file("b.dat", "1 0\n0 2\n3 4\n1 1\n5 5\n");
   dir.write_file("answers.txt", "b.dat\n2\n1\n2\n2\n0\n");
@@ -117,25 +117,6 @@ TEST(RunInput, WarnsOfDataLeftUnreadAndGoesOn) {
             "biplot-compare never reads it, so the counts do not fit the file (biplot-tools "
             "check answers.txt tells more)");
   EXPECT_EQ(loaded.run.arrays.pair_weights(1, 1), 0.375f);
-}
-
-TEST(RunInput, NamesFileNamesWhatItNamesAndNumbersTheRest) {
-  testsupport::TempDir dir;
-  dir.write_file("names.tsv",
-                 "kind\tindex\tname\r\nordination\t2\tscale 0\r\nobject\t1\tAlabama\r\n"
-                 "variable\t4\tRape\r\n\r\n");
-  const tools::Names names = tools::read_names("names.tsv");
-  EXPECT_EQ(names.ordination(2), "scale 0");
-  EXPECT_EQ(names.ordination(1), "ordination 1");
-  EXPECT_EQ(names.object(1), "Alabama");
-  EXPECT_EQ(names.object(12), "object 12");
-  EXPECT_EQ(names.variable(4), "Rape");
-  EXPECT_EQ(names.variable(3), "variable 3");
-  EXPECT_EQ(names.labelled(tools::Names::Kind::variable, 4), "variable 4 (Rape)");
-
-  dir.write_file("twice.tsv", "kind\tindex\tname\nobject\t1\tA\nobject\t1\tB\n");
-  EXPECT_THROW((void)tools::read_names("twice.tsv"), tools::InputError);
-  EXPECT_THROW((void)tools::read_names("missing.tsv"), tools::InputError);
 }
 
 }  // namespace
