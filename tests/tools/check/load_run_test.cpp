@@ -4,16 +4,23 @@
 
 #include "tools/check/load_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "analysis/distance_report.h"
+#include "support/example_run.h"
 #include "support/in_process.h"
 #include "support/records.h"
 #include "support/run_harness.h"
+#include "support/usarrests_example.h"
 #include "textio/free_format_output.h"
 
 namespace {
@@ -23,9 +30,7 @@ std::string real_item(float value) {
   return std::string(chars, static_cast<std::size_t>(textio::format_real32(value, chars)));
 }
 
-std::string example_file(const std::string& name) {
-  return testsupport::read_whole_file(testsupport::source_dir() + "/examples/usarrests/" + name);
-}
+using testsupport::example_file;
 
 TEST(LoadRun, LoadsTheRunAsTheProgramReportsIt) {
   const std::string data = example_file("usarrests.dat");
@@ -117,6 +122,31 @@ TEST(LoadRun, WarnsOfDataLeftUnreadAndGoesOn) {
             "biplot-compare never reads it, so the counts do not fit the file (biplot-tools "
             "check answers.txt tells more)");
   EXPECT_EQ(loaded.run.arrays.pair_weights(1, 1), 0.375f);
+}
+
+// A data file that is a FIFO is read as it comes, as the program reads it.
+TEST(LoadRun, ReadsADataFileThatIsAFifo) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(::mkfifo("pipe.dat", 0600), 0);
+  dir.write_file("answers.txt", "pipe.dat\n2\n2\n2\n2\n0\n");
+  // The writer waits for the loader to open the FIFO (for five seconds at
+  // most, so that a loader that never opens it fails the test, not hangs it).
+  std::thread writer([] {
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 500; ++tries) {
+      fd = ::open("pipe.dat", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return;
+    const std::string& data = testsupport::example_data;
+    EXPECT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    ::close(fd);
+  });
+  const tools::Loaded loaded = tools::load_run({"answers.txt"});
+  writer.join();
+  ASSERT_NE(loaded.run.arrays.distances.data, nullptr);
+  EXPECT_EQ(loaded.run.arrays.distances(1, 2), 1.1653779f);  // the example's distance
+  EXPECT_EQ(loaded.warning, "");
 }
 
 }  // namespace
