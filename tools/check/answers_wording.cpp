@@ -134,7 +134,8 @@ void tell_counts(const AnswersStage& stage, const std::string& file, const Names
     const char* asked = answer_names[static_cast<std::size_t>(question - 1)];
     if (answers.error == textio::error_read_past_end) {
       findings.add(Severity::error, file, answers.error_place, answers.error, {},
-                   std::string("the answers end before the number of ") + asked + ": " +
+                   std::string("the answers end before the ") +
+                       (question == 5 ? "" : "number of ") + asked + ": " +
                        findings.stops_with(answers.error));
     } else {
       findings.add(Severity::error, file, answers.error_place, answers.error, {},

@@ -22,30 +22,35 @@ struct OpenFile {
   }
 };
 
-// The file's lines read again from its start: how many hold values, and
-// the counts that would fit them, one point to a line. None when the file
-// cannot be read again or its lines differ in their values.
+// The file's lines read again from its start, against the lines the counts
+// need, and the counts that would fit them. None when the file cannot be
+// read again.
 std::optional<FileLines> file_lines(int fd, const analysis::RunParameters& p,
-                                    std::int32_t tab_size) {
+                                    const analysis::DerivedCounts& c, std::int32_t tab_size) {
   if (::lseek(fd, 0, SEEK_SET) != 0) return std::nullopt;
   LineRecords records(fd, LineRecords::Kind::file, tab_size);
-  const FileShape shape = file_shape(records);
-  if (shape.records == 0 || shape.fields_per_record == 0) return std::nullopt;
   FileLines found;
-  found.lines = shape.records;
-  found.values = shape.fields_per_record;
+  found.needed = std::int64_t{analysis::extent(p.ordination_count)} * analysis::extent(c.point_count);
+  found.shape = file_shape(records, p.dimension_count);
+  const FileShape& shape = found.shape;
+  const std::int64_t lines = shape.lines - (shape.header_line != 0 ? 1 : 0);
+  const std::int64_t values = shape.fields_per_line;
   using Count = CountChange::Count;
-  if (found.values != p.dimension_count) found.fits.push_back({Count::dimensions, found.values});
-  if (p.ordination_count > 0 && found.lines % p.ordination_count == 0 && p.object_count > 0) {
-    const std::int64_t variables = found.lines / p.ordination_count - p.object_count;
+  if (values == 0) return found;  // lines of values that differ fit no count
+  if (values != p.dimension_count) {
+    if (lines == found.needed) found.fits.push_back({Count::dimensions, values});
+    return found;
+  }
+  if (p.ordination_count > 0 && lines % p.ordination_count == 0 && p.object_count > 0) {
+    const std::int64_t variables = lines / p.ordination_count - p.object_count;
     if (variables > 0 && variables != p.variable_count) {
       found.fits.push_back({Count::variables, variables});
     }
   }
   const std::int64_t points = std::int64_t{p.object_count} + p.variable_count;
-  if (p.object_count > 0 && p.variable_count > 0 && found.lines % points == 0 &&
-      found.lines / points != p.ordination_count) {
-    found.fits.push_back({Count::ordinations, found.lines / points});
+  if (p.object_count > 0 && p.variable_count > 0 && lines % points == 0 &&
+      lines / points != p.ordination_count) {
+    found.fits.push_back({Count::ordinations, lines / points});
   }
   return found;
 }
@@ -87,7 +92,7 @@ DataStage read_data_stage(const DataFileAccess& access, LoadedRun& run, std::int
   const bool complete = reading.end_code == 0;
   if (reader == DataReader::check &&
       (!complete || reading.leftover_records != 0 || reading.unended_line != 0)) {
-    stage.lines = file_lines(file.fd, p, tab_size);
+    stage.lines = file_lines(file.fd, p, c, tab_size);
   }
   return stage;
 }

@@ -30,10 +30,12 @@ struct CountChange {
   std::int64_t value = 0;
 };
 
-// The file's lines against the counts.
+// The file's lines against the lines the counts need, one point to a line.
 struct FileLines {
-  std::int64_t lines = 0;   // records that hold more than blanks
-  std::int64_t values = 0;  // the fields of each, when all have as many (0 otherwise)
+  std::int64_t needed = 0;  // a line for each point of every ordination
+  FileShape shape;          // what the file holds, line by line
+  // The counts that fit the lines of numbers (a header line left out), where
+  // they hold a value for each dimension, or are as many as the points.
   std::vector<CountChange> fits;
 };
 
@@ -45,7 +47,7 @@ struct DataStage {
   bool read = false;     // the points are in the run's arrays, as far as the program reads them
   DataReading reading;
   // Where the data end before the last point or go on after it, and the
-  // file holds lines of values alike (the check only).
+  // counts ask for a value on each line (the check only).
   std::optional<FileLines> lines;
 };
 

@@ -3,6 +3,8 @@
 // the program leaves unread.
 #include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "analysis/ordination_data.h"
 #include "textio/run_time_errors.h"
@@ -42,15 +44,13 @@ void tell_what_is_read(const analysis::RunParameters& p, const analysis::Derived
                    "), every point from a new line");
 }
 
-// Where the file holds one point to a line: the counts that would fit it.
-std::string lines_against_counts(const FileLines& lines, const analysis::RunParameters& p) {
-  std::string text =
-      counted(lines.lines, "line", "lines") + " of " + counted(lines.values, "value", "values");
-  if (lines.fits.empty()) return text + ": no change of one count makes them fit, one point to a line";
-  text += ": ";
-  for (std::size_t n = 0; n < lines.fits.size(); ++n) {
+// The counts that fit the file's lines: "with 2 ordinations and 2 objects,
+// 4 variables would fit; or ...".
+std::string fitting_counts(const std::vector<CountChange>& fits, const analysis::RunParameters& p) {
+  std::string text;
+  for (std::size_t n = 0; n < fits.size(); ++n) {
     if (n != 0) text += "; or ";
-    const CountChange& fit = lines.fits[n];
+    const CountChange& fit = fits[n];
     switch (fit.count) {
       case CountChange::Count::dimensions:
         text += counted(fit.value, "dimension", "dimensions");
@@ -69,6 +69,65 @@ std::string lines_against_counts(const FileLines& lines, const analysis::RunPara
     text += " would fit";
   }
   return text;
+}
+
+// The file's lines against the lines the counts need, one point to a line,
+// and what makes them differ: points missing or lines too many, a header
+// line, a last line without its line end, lines that hold other than a
+// point's values. Empty where the lines are as many as the points and each
+// holds a point's values.
+std::string lines_against_counts(const FileLines& lines, const analysis::RunParameters& p) {
+  const FileShape& shape = lines.shape;
+  const std::int64_t dimensions = p.dimension_count;
+  const bool other_values = shape.fields_per_line != 0 && shape.fields_per_line != dimensions;
+  if (shape.lines == 0) return {};
+  if (shape.lines == lines.needed && shape.unended_line == 0 && !other_values) return {};
+  const std::string text = counted(lines.needed, "line", "lines") + " needed (one for each point), " +
+                           std::to_string(shape.lines) + " found";
+  // A last line without its line end, where the lines are as many as the
+  // points, is the whole story.
+  if (shape.unended_line != 0 && shape.lines == lines.needed) {
+    return text + ", but the last, line " + std::to_string(shape.unended_line) +
+           ", has no line end, which biplot-compare needs to read it";
+  }
+  // A header line is read as the first point: without it, the lines of
+  // numbers are what the counts need, or the points missing or lines too
+  // many are counted without it.
+  std::vector<std::string> parts;
+  const std::int64_t lines_of_numbers = shape.lines - (shape.header_line != 0 ? 1 : 0);
+  if (shape.header_line != 0) {
+    const std::string header = "line " + std::to_string(shape.header_line) +
+                               " holds no number, as a header line does, but biplot-compare "
+                               "reads it as the first point";
+    if (lines_of_numbers == lines.needed && !other_values) {
+      return text + ": " + header + "; without it the lines fit";
+    }
+    parts.push_back(header);
+  }
+  const std::string without = shape.header_line != 0 ? "without it, " : "";
+  const std::int64_t off = lines_of_numbers - lines.needed;
+  if (off == -1) parts.push_back(without + "a point is missing");
+  if (off < -1) parts.push_back(without + counted(-off, "point is", "points are") + " missing");
+  if (off == 1) parts.push_back(without + "a line too many");
+  if (off > 1) parts.push_back(without + std::to_string(off) + " lines too many");
+  if (other_values) {
+    parts.push_back("every line holds " + counted(shape.fields_per_line, "value", "values") +
+                    " where a point has " + std::to_string(dimensions));
+  } else if (shape.first_other_line != 0) {
+    parts.push_back(std::string("the first ") +
+                    (shape.first_other_fields < dimensions ? "short" : "long") +
+                    " point is on line " + std::to_string(shape.first_other_line) + " (" +
+                    counted(shape.first_other_fields, "value", "values") + " of " +
+                    std::to_string(dimensions) + ")");
+  }
+  if (!lines.fits.empty()) {
+    parts.push_back(fitting_counts(lines.fits, p));
+  } else if (off < -1 || off > 1) {
+    parts.push_back("no change of one count makes them fit");
+  }
+  std::string joined;
+  for (const std::string& part : parts) joined += (joined.empty() ? ": " : "; ") + part;
+  return text + joined;
 }
 
 // The findings of the reading itself.
@@ -152,7 +211,8 @@ void tell_reading(const DataStage& stage, const LoadedRun& run, Findings& findin
     findings.add_fault("leaves data of " + quoted(file) + " unread");
   }
   if (stage.lines) {
-    findings.add(Severity::note, file, {}, 0, {}, lines_against_counts(*stage.lines, p));
+    std::string text = lines_against_counts(*stage.lines, p);
+    if (!text.empty()) findings.add(Severity::note, file, {}, 0, {}, std::move(text));
   }
 }
 

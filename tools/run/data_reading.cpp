@@ -60,22 +60,34 @@ RecordFields count_fields(textio::RecordBuffer& record, textio::FreeFormatReader
   return counted;
 }
 
-FileShape file_shape(LineRecords& records) {
+FileShape file_shape(LineRecords& records, std::int64_t fields_expected) {
   FileShape shape;
   textio::FreeFormatReader reader;
   bool uniform = true;
+  std::int64_t counted_lines = 0;  // those whose fields are compared
   while (records.next() == 0) {
     textio::RecordBuffer& record = records.record();
     if (first_nonblank(record) == record.length) continue;
-    const std::int64_t fields = count_fields(record, reader).fields;
-    if (shape.records == 0) {
-      shape.fields_per_record = fields;
-    } else if (fields != shape.fields_per_record) {
+    const RecordFields fields = count_fields(record, reader);
+    if (shape.lines++ == 0 && fields.fields != 0 && fields.numbers == 0) {
+      shape.header_line = records.line();
+      continue;
+    }
+    if (counted_lines++ == 0) {
+      shape.fields_per_line = fields.fields;
+    } else if (fields.fields != shape.fields_per_line) {
       uniform = false;
     }
-    ++shape.records;
+    if (shape.first_other_line == 0 && fields.fields != fields_expected) {
+      shape.first_other_line = records.line();
+      shape.first_other_fields = fields.fields;
+    }
   }
-  if (!uniform) shape.fields_per_record = 0;
+  if (!uniform) shape.fields_per_line = 0;
+  if (records.ended() && records.unended_line_has_text()) {
+    shape.unended_line = records.unended_line();
+    ++shape.lines;
+  }
   textio::release_value_text(reader);
   return shape;
 }

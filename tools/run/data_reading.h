@@ -100,12 +100,25 @@ struct RecordFields {
 [[nodiscard]] RecordFields count_fields(textio::RecordBuffer& record,
                                         textio::FreeFormatReader& reader);
 
-// How the whole file is laid out: its records that hold more than blanks,
-// and the number of fields in each when that is the same for all.
+// How the whole file is laid out, line by line: its lines that hold more
+// than blanks, the first of them when it holds no number (a header line),
+// and the fields of the others, against `fields_expected`.
 struct FileShape {
-  std::int64_t records = 0;
-  std::int64_t fields_per_record = 0;  // 0 when records differ
+  // Lines that hold more than blanks, a last line without its line end
+  // among them.
+  std::int64_t lines = 0;
+  // The first of them, when it holds fields but no number; 0 otherwise.
+  std::int64_t header_line = 0;
+  // The fields of each line but a header line, when that is the same for
+  // all (a last line without its line end not counted); 0 when they differ.
+  std::int64_t fields_per_line = 0;
+  // The first line but a header line whose fields are not fields_expected,
+  // and its fields; 0 when there is none.
+  std::int64_t first_other_line = 0;
+  std::int64_t first_other_fields = 0;
+  // The last line, when it has no line end and holds more than blanks.
+  std::int64_t unended_line = 0;
 };
-[[nodiscard]] FileShape file_shape(LineRecords& records);
+[[nodiscard]] FileShape file_shape(LineRecords& records, std::int64_t fields_expected);
 
 }  // namespace tools

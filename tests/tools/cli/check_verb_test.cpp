@@ -29,6 +29,7 @@ struct Case {
   std::vector<std::string> setup_commands = {};
   std::string input = {};
   std::string err = {};  // what standard error must hold
+  std::vector<std::string> absent = {};  // texts standard output must not hold
 };
 
 // The lines of a text.
@@ -67,6 +68,9 @@ void expect_case(const Case& c) {
   for (const std::string& line : c.lines) {
     EXPECT_NE(std::find(out.begin(), out.end(), line), out.end())
         << "no line\n  " << line << "\nin\n" << result.out;
+  }
+  for (const std::string& text : c.absent) {
+    EXPECT_EQ(result.out.find(text), std::string::npos) << "\n  " << text << "\nin\n" << result.out;
   }
   if (c.err.empty()) {
     EXPECT_EQ(result.err, "");
@@ -157,8 +161,7 @@ TEST(CheckCommand, WhereTheProgramStopsInTheData) {
        1,
        {"b.dat:8:1: error: the data end at ordination 2 (scale 0), variable 2 (Rape): "
         "biplot-compare stops with 10013 Attempt to read past end of file",
-        "b.dat: note: 7 lines of 2 values: no change of one count makes them fit, one point to "
-        "a line",
+        "b.dat: note: 8 lines needed (one for each point), 7 found: a point is missing",
         "check: 1 error, 0 warnings: biplot-compare stops at b.dat:8:1 with 10013 Attempt to "
         "read past end of file"},
        {"check", "--names", "names.tsv", "answers.txt"}},
@@ -186,6 +189,66 @@ TEST(CheckCommand, WhereTheProgramStopsInTheData) {
   for (const Case& c : cases) expect_case(c);
 }
 
+// Where the data end early or run on: the lines the counts need against
+// the lines found, and what makes them differ, each told as the whole story
+// where it is one.
+TEST(CheckCommand, TheLinesTheCountsNeedAgainstTheLinesFound) {
+  const std::string needed = "b.dat: note: 8 lines needed (one for each point), ";
+  const std::string no_change = "no change of one count";
+  const Case cases[] = {
+      {"a missing point: the third line deleted",
+       run_files("1 0\n0 2\n1 1\n1 1\n2 0\n0 1\n-1 2\n"),
+       1,
+       {needed + "7 found: a point is missing"},
+       {"check", "answers.txt"}, {}, {}, {}, {no_change}},
+      {"an extra line after the last point",
+       run_files(biplots + "1 2\n"),
+       1,
+       {"b.dat:9:1: error: 1 line of data (2 values) follows the last point, on line 8: "
+        "biplot-compare never reads it, so the counts do not fit the file",
+        needed + "9 found: a line too many"},
+       {"check", "answers.txt"}, {}, {}, {}, {no_change}},
+      {"a header line, read as the first point",
+       run_files("x y\n" + biplots),
+       1,
+       {"b.dat:1:1: error: 'x' at ordination 1, object 1, dimension 1 is not a number: "
+        "biplot-compare stops with 10016 Illegal character in numeric input",
+        needed + "9 found: line 1 holds no number, as a header line does, but biplot-compare "
+                 "reads it as the first point; without it the lines fit"},
+       {"check", "answers.txt"}, {}, {}, {}, {no_change}},
+      {"a header line and a line too many",
+       run_files("dim1 dim2\n" + biplots + "5 5\n"),
+       1,
+       {needed + "10 found: line 1 holds no number, as a header line does, but biplot-compare "
+                 "reads it as the first point; without it, a line too many"}},
+      {"a missing line end on the last line the points need",
+       run_files(biplots.substr(0, biplots.size() - 1)),
+       1,
+       {needed + "8 found, but the last, line 8, has no line end, which biplot-compare needs "
+                 "to read it"},
+       {"check", "answers.txt"}, {}, {}, {}, {no_change}},
+      {"a missing line end on a line after the last point",
+       run_files(biplots + "5 5"),
+       1,
+       {"b.dat:9:1: error: the last line has no line end: biplot-compare never reads it",
+        needed + "9 found: a line too many"},
+       {"check", "answers.txt"}, {}, {}, {}, {no_change}},
+      {"many points missing, and no count that fits the lines",
+       run_files("1 0\n0 2\n3 4\n"),
+       1,
+       {needed + "3 found: 5 points are missing; no change of one count makes them fit"}},
+      {"a point missing and another short of a value",
+       run_files("1 0\n0\n3 4\n1 1\n1 1\n2 0\n-1 2\n"),
+       1,
+       {needed + "7 found: a point is missing; the first short point is on line 2 (1 value of 2)"}},
+      {"a value to a line: the count of dimensions",
+       run_files("1\n0\n0\n2\n3\n4\n1\n1\n"),
+       1,
+       {needed + "8 found: every line holds 1 value where a point has 2; 1 dimension would fit"}},
+  };
+  for (const Case& c : cases) expect_case(c);
+}
+
 TEST(CheckCommand, RunsThatCompleteWithWrongResults) {
   const Case cases[] = {
       {"lines after the last point, and the counts that fit them",
@@ -193,8 +256,9 @@ TEST(CheckCommand, RunsThatCompleteWithWrongResults) {
        1,
        {"b.dat:9:1: error: 4 lines of data (8 values) follow the last point, on line 8: "
         "biplot-compare never reads them, so the counts do not fit the file",
-        "b.dat: note: 12 lines of 2 values: with 2 ordinations and 2 objects, 4 variables would "
-        "fit; or with 2 objects and 2 variables, 3 ordinations would fit",
+        "b.dat: note: 8 lines needed (one for each point), 12 found: 4 lines too many; with 2 "
+        "ordinations and 2 objects, 4 variables would fit; or with 2 objects and 2 variables, 3 "
+        "ordinations would fit",
         "check: 1 error, 0 warnings: biplot-compare completes, but leaves data of 'b.dat' "
         "unread"}},
       {"a last line without its line end that is never needed",
@@ -254,6 +318,11 @@ TEST(CheckCommand, WhereTheProgramStopsInTheDialogue) {
        run_files(biplots, "b.dat\n2\n2\n"),
        1,
        {"answers.txt:4:1: error: the answers end before the number of objects: biplot-compare "
+        "stops with 10013 Attempt to read past end of file"}},
+      {"the answers cut short before the weighting option",
+       run_files(biplots, "b.dat\n2\n2\n2\n2\n"),
+       1,
+       {"answers.txt:6:1: error: the answers end before the weighting option: biplot-compare "
         "stops with 10013 Attempt to read past end of file"}},
       {"a blank name line",
        run_files(biplots, "   \n2\n2\n2\n2\n0\n"),
