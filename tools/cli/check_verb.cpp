@@ -38,11 +38,11 @@ void add_check_verb(CLI::App& app, VerbRun& run) {
       app.add_subcommand("check", "Tell before the run whether a data file fits its answers.");
   verb->footer(
       "Exit status: 0 when the run completes with finite results and reads the whole data "
-      "file; 1 when it stops, gives NaN or infinite results, or leaves data unread; 2 when "
-      "the answers or names file cannot be read.");
+      "file; 1 when it stops, gives NaN or infinite results, or leaves data unread; 2 for a "
+      "usage error, or when the answers, the names or the data file cannot be read.");
   auto options = std::make_shared<CheckOptions>();
-  add_answers_option(*verb, options->answers)->option_text("FILE");
-  add_names_option(*verb, options->names)->option_text("FILE");
+  add_answers_option(*verb, options->answers);
+  add_names_option(*verb, options->names);
   verb->add_flag("--tsv", options->tsv, "the findings as a tab-separated table");
   verb->callback([&run, options] {
     run = [options] { return run_guarded("check", [&] { return run_check(*options); }); };

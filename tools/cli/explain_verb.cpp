@@ -69,22 +69,30 @@ void add_explain_verb(CLI::App& app, VerbRun& run) {
   verb->footer(
       "A and B are ordination numbers, from 1, or names from the names file. The shares are "
       "those of the squared distance, the sum of the squared weight differences. Exit status: "
-      "0 when the distance is explained; 1 when it is NaN; 2 when the answers, the data or "
-      "the names cannot be read, or A or B is not in the run.");
+      "0 when the distance is explained; 1 when it is NaN; 2 for a usage error, when the "
+      "answers, the data or the names cannot be read (or the run would stop), when A or B is "
+      "not in the run, or when the picture cannot be written.");
   auto options = std::make_shared<ExplainOptions>();
   add_answers_option(*verb, options->answers);
   verb->add_option("A", options->first, "the first ordination: its number or its name")
-      ->required();
+      ->required()
+      ->option_text("N|NAME");
   verb->add_option("B", options->second, "the second ordination: its number or its name")
-      ->required();
+      ->required()
+      ->option_text("N|NAME");
   add_names_option(*verb, options->names);
-  verb->add_option("--top", options->top, "how many pairs, objects and variables to list")
-      ->default_val(10)
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 31));
+  constexpr std::size_t top_max = 2147483647;  // no run has more pairs
+  verb->add_option("--top", options->top,
+                   "how many pairs, objects and variables to list, " + range_words(1, top_max) +
+                       " (default " + std::to_string(options->top) + ")")
+      ->default_val(options->top)
+      ->check(CLI::Range(std::size_t{1}, top_max))
+      ->option_text("N");
   verb->add_flag("--tsv", options->tsv, "every pair, object and variable as a tab-separated table");
   verb->add_option("-o,--output", options->output,
                    "also draw the weight differences as an SVG heatmap in this file; - for "
-                   "standard output, which then holds the picture alone");
+                   "standard output, which then holds the picture alone")
+      ->option_text("FILE");
   verb->callback([&run, options] {
     run = [options] { return run_guarded("explain", [&] { return run_explain(*options); }); };
   });

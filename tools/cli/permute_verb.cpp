@@ -112,25 +112,35 @@ void add_permute_verb(CLI::App& app, VerbRun& run) {
       "computes it. p is the share of permutations at most as distant as the observed pair; the "
       "score is 1 - distance / mean permuted distance. The same arguments give the same table "
       "whatever the number of threads.\n"
-      "Exit status: 0 when the table is printed; 2 for a usage error or a run that cannot be "
-      "read.");
+      "Exit status: 0 when the table is printed; 2 for a usage error, when the answers, the "
+      "data or the names cannot be read (or the run would stop), when the run has fewer than "
+      "two ordinations or no object-variable pairs, when memory for the permutations is short, "
+      "or when the table cannot be written.");
   auto options = std::make_shared<PermuteOptions>();
   add_answers_option(*verb, options->answers);
   add_names_option(*verb, options->names);
-  verb->add_option("--permutations", options->permutations, "permutations of each pair")
-      ->capture_default_str()
-      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
+  constexpr std::int64_t permutations_max = std::int64_t{1} << 40;
+  verb->add_option("--permutations", options->permutations,
+                   "permutations of each pair, " + range_words(1, permutations_max) +
+                       " (default " + std::to_string(options->permutations) + ")")
+      ->check(CLI::Range(std::int64_t{1}, permutations_max))
+      ->option_text("N");
   verb->add_option("--seed", options->seed,
-                   "seed of the random permutations, a whole number from 0 to 2^64 - 1")
-      ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+                   "seed of the random permutations, a whole number from 0 to 2^64 - 1 (default " +
+                       std::to_string(options->seed) + ")")
+      ->check(CLI::NonNegativeNumber)
+      ->option_text("N");
   verb->add_option("--permute", options->what,
                    "what is relabelled in the second ordination of each pair: objects, variables, "
-                   "or both (independently)")
+                   "or both, independently (default " + options->what + ")")
       ->check(CLI::IsMember({"objects", "variables", "both"}))
-      ->capture_default_str();
-  verb->add_option("--threads", options->threads, "worker threads (default: the machine's cores)")
-      ->check(CLI::Range(1, 4096));
+      ->option_text("objects|variables|both");
+  constexpr int threads_max = 4096;
+  verb->add_option("--threads", options->threads,
+                   "worker threads, " + range_words(1, threads_max) +
+                       " (default one for each core)")
+      ->check(CLI::Range(1, threads_max))
+      ->option_text("N");
   verb->add_flag("--tsv", options->tsv, "a tab-separated table with a header line");
   verb->callback([&run, options] {
     run = [options] { return run_guarded("permute", [&] { return run_permute(*options); }); };

@@ -53,16 +53,21 @@ void add_plot_verb(CLI::App& app, VerbRun& run) {
   verb->footer(
       "Rows and columns follow the leaf order of the dendrogram; ordinations with NaN "
       "distances are drawn hatched, last, and kept out of the dendrogram. Exit status: 0 when "
-      "the picture is written; 2 when the answers, the data or the names cannot be read, or "
-      "the picture cannot be written.");
+      "the picture is written; 2 for a usage error, when the answers, the data or the names "
+      "cannot be read (or the run would stop), when the run has no ordination, or when the "
+      "picture cannot be written.");
   auto options = std::make_shared<PlotOptions>();
   add_answers_option(*verb, options->answers);
   add_names_option(*verb, options->names);
-  verb->add_option("-o,--output", options->output, "the SVG file to write; - for standard output")
-      ->default_val("-");
-  verb->add_option("--linkage", options->linkage, "how clusters are joined in the dendrogram")
-      ->default_val("average")
-      ->check(CLI::IsMember({"average", "complete", "single"}));
+  verb->add_option("-o,--output", options->output,
+                   "the SVG file to write; - for standard output (the default)")
+      ->default_val(options->output)
+      ->option_text("FILE");
+  verb->add_option("--linkage", options->linkage,
+                   "how clusters are joined in the dendrogram (default " + options->linkage + ")")
+      ->default_val(options->linkage)
+      ->check(CLI::IsMember({"average", "complete", "single"}))
+      ->option_text("average|complete|single");
   verb->callback([&run, options] {
     run = [options] { return run_guarded("plot", [&] { return run_plot(*options); }); };
   });

@@ -12,12 +12,19 @@ CLI::Option* add_answers_option(CLI::App& verb, std::string& answers) {
   return verb
       .add_option("ANSWERS", answers,
                   "the answers file, the text given to biplot-compare; - for standard input")
-      ->required();
+      ->required()
+      ->option_text("FILE");
 }
 
 CLI::Option* add_names_option(CLI::App& verb, std::string& names) {
-  return verb.add_option("--names", names,
-                         "names of ordinations, objects and variables (kind<TAB>index<TAB>name)");
+  return verb
+      .add_option("--names", names,
+                  "names of ordinations, objects and variables (kind<TAB>index<TAB>name)")
+      ->option_text("FILE");
+}
+
+std::string range_words(std::uint64_t low, std::uint64_t high) {
+  return std::to_string(low) + " to " + std::to_string(high);
 }
 
 RunFiles run_files(const std::string& answers, const std::string& names) {
