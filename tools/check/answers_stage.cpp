@@ -8,7 +8,7 @@ AnswersStage examine_answers(const std::string& answers_path, std::int32_t tab_s
   AnswersStage stage;
   stage.answers = read_answers_file(answers_path, tab_size);
   if (stage.answers.error != 0 && stage.answers.error_question == 0) return stage;
-  stage.access = examine_data_file(stage.answers.name_field);
+  stage.access = examine_unit_file(stage.answers.name_field);
   if (stage.answers.error == 0) stage.counts_fit = analysis::counts_fit(stage.answers.parameters);
   return stage;
 }

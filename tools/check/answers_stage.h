@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tools/check/findings.h"
-#include "tools/run/data_file_access.h"
+#include "tools/run/unit_file_access.h"
 #include "tools/run/dialogue_answers.h"
 #include "tools/run/names.h"
 
@@ -16,7 +16,7 @@ namespace tools {
 struct AnswersStage {
   DialogueAnswers answers;
   // The open of the name the answers give; none when they end before it.
-  std::optional<DataFileAccess> access;
+  std::optional<UnitFileAccess> access;
   // The counts leave room for the arrays (analysis::counts_fit).
   bool counts_fit = true;
 };

@@ -30,7 +30,7 @@ const CountMeaning count_meanings[4] = {
 };
 
 // Why the open of `name` fails with `access.code`.
-std::string open_failure(const DataFileAccess& access) {
+std::string open_failure(const UnitFileAccess& access) {
   const std::int32_t code = access.code;
   const std::string& name = access.name;
   if (code == textio::error_bad_file_specification) return "the name line is blank";
@@ -47,7 +47,7 @@ std::string open_failure(const DataFileAccess& access) {
 }
 
 // The name line and the open that follows it at once.
-void tell_name_and_open(const DialogueAnswers& answers, const DataFileAccess& access,
+void tell_name_and_open(const DialogueAnswers& answers, const UnitFileAccess& access,
                         const std::string& file, Findings& findings) {
   const Place name_place{answers.name_line_number, 1};
   const std::string& line = answers.name_line;
@@ -60,7 +60,7 @@ void tell_name_and_open(const DialogueAnswers& answers, const DataFileAccess& ac
                      std::to_string(analysis::data_file_name_length) + " and opens " +
                      quoted(access.name) + ", not " + quoted(line.substr(first, end + 1 - first)));
   }
-  if (access.outcome == DataFileAccess::Outcome::fails) {
+  if (access.outcome == UnitFileAccess::Outcome::fails) {
     findings.add(Severity::error, file, name_place, access.code, {},
                  open_failure(access) + ": " + findings.stops_with(access.code));
   } else {

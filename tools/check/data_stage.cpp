@@ -57,14 +57,14 @@ std::optional<FileLines> file_lines(int fd, const analysis::RunParameters& p,
 
 }  // namespace
 
-DataStage read_data_stage(const DataFileAccess& access, LoadedRun& run, std::int32_t tab_size,
+DataStage read_data_stage(const UnitFileAccess& access, LoadedRun& run, std::int32_t tab_size,
                           DataReader reader) {
   DataStage stage;
   const analysis::RunParameters& p = run.parameters;
   const analysis::DerivedCounts& c = run.counts;
   stage.file = access.name;
   stage.reads = p.ordination_count > 0 && c.point_count > 0;
-  if (access.outcome == DataFileAccess::Outcome::created) {
+  if (access.outcome == UnitFileAccess::Outcome::created) {
     stage.created = true;
     return stage;
   }

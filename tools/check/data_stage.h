@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/check/findings.h"
-#include "tools/run/data_file_access.h"
+#include "tools/run/unit_file_access.h"
 #include "tools/run/data_reading.h"
 #include "tools/run/loaded_run.h"
 
@@ -55,7 +55,7 @@ struct DataStage {
 // here, for its parameters and counts), with tab stops every `tab_size`
 // columns. Throws InputError when the file cannot be read or memory for the
 // arrays is short.
-[[nodiscard]] DataStage read_data_stage(const DataFileAccess& access, LoadedRun& run,
+[[nodiscard]] DataStage read_data_stage(const UnitFileAccess& access, LoadedRun& run,
                                         std::int32_t tab_size, DataReader reader);
 
 // The stage's findings, in the order of the file's lines; those on the file

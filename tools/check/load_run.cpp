@@ -8,8 +8,8 @@
 
 namespace tools {
 
-Loaded load_run(const RunFiles& files) {
-  Loaded loaded;
+LoadResult load_run(const RunFiles& files) {
+  LoadResult loaded;
   LoadedRun& run = loaded.run;
   if (files.names) run.names = read_names(*files.names);
   const AnswersStage answers = examine_answers(files.answers, files.tab_size);

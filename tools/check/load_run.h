@@ -10,7 +10,7 @@
 
 namespace tools {
 
-struct Loaded {
+struct LoadResult {
   LoadedRun run;
   // Empty, or the first thing the program does wrong with a run it still
   // completes (data it leaves unread, NaN or infinite values or results), as
@@ -23,6 +23,6 @@ struct Loaded {
 // names the place and the program's error number and text, and suggests
 // `biplot-tools check`), where it reads nothing, and where an input cannot
 // be read.
-[[nodiscard]] Loaded load_run(const RunFiles& files);
+[[nodiscard]] LoadResult load_run(const RunFiles& files);
 
 }  // namespace tools

@@ -4,11 +4,11 @@
 
 namespace tools {
 
-DataFileAccess examine_pair_weight_file() {
+UnitFileAccess examine_pair_weight_file() {
   char field[analysis::data_file_name_length];
   std::memset(field, ' ', sizeof field);
   std::memcpy(field, "Q.TXT", 5);
-  return examine_data_file(field);
+  return examine_unit_file(field);
 }
 
 }  // namespace tools

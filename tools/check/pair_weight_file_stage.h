@@ -3,14 +3,14 @@
 // opens in the current folder once all reading is done.
 
 #include "tools/check/findings.h"
-#include "tools/run/data_file_access.h"
+#include "tools/run/unit_file_access.h"
 
 namespace tools {
 
 // What the program's open of Q.TXT will do, found without opening it.
-[[nodiscard]] DataFileAccess examine_pair_weight_file();
+[[nodiscard]] UnitFileAccess examine_pair_weight_file();
 
 // An open that fails, or a Q.TXT the run will overwrite.
-void tell_pair_weight_file(const DataFileAccess& access, Findings& findings);
+void tell_pair_weight_file(const UnitFileAccess& access, Findings& findings);
 
 }  // namespace tools

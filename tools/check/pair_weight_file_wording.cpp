@@ -3,12 +3,12 @@
 
 namespace tools {
 
-void tell_pair_weight_file(const DataFileAccess& access, Findings& findings) {
-  if (access.outcome == DataFileAccess::Outcome::fails) {
+void tell_pair_weight_file(const UnitFileAccess& access, Findings& findings) {
+  if (access.outcome == UnitFileAccess::Outcome::fails) {
     findings.add(Finding::Severity::error, "Q.TXT", {}, access.code, {},
                  "biplot-compare cannot write its pair weights here: " +
                      findings.stops_with(access.code));
-  } else if (access.outcome == DataFileAccess::Outcome::opens && !findings.stopped) {
+  } else if (access.outcome == UnitFileAccess::Outcome::opens && !findings.stopped) {
     findings.add(Finding::Severity::note, "Q.TXT", {}, 0, {},
                  "exists here: the run will overwrite it");
   }

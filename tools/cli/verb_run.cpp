@@ -10,7 +10,7 @@
 namespace tools {
 
 LoadedRun load_for_verb(const RunFiles& files) {
-  Loaded loaded = load_run(files);
+  LoadResult loaded = load_run(files);
   if (!loaded.warning.empty()) std::cerr << loaded.warning << '\n';
   return std::move(loaded.run);
 }

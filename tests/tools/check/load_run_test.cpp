@@ -115,7 +115,7 @@ TEST(LoadRun, WarnsOfDataLeftUnreadAndGoesOn) {
   dir.write_file("b.dat", "1 0\n0 2\n3 4\n1 1\n5 5\n");
   dir.write_file("answers.txt", "b.dat\n2\n1\n2\n2\n0\n");
   testing::internal::CaptureStderr();
-  const tools::Loaded loaded = tools::load_run({"answers.txt"});
+  const tools::LoadResult loaded = tools::load_run({"answers.txt"});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the verb shows the warning
   EXPECT_EQ(loaded.warning,
             "b.dat:5:1: warning: 1 line of data (2 values) follows the last point, on line 4: "
@@ -142,7 +142,7 @@ TEST(LoadRun, ReadsADataFileThatIsAFifo) {
     EXPECT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
     ::close(fd);
   });
-  const tools::Loaded loaded = tools::load_run({"answers.txt"});
+  const tools::LoadResult loaded = tools::load_run({"answers.txt"});
   writer.join();
   ASSERT_NE(loaded.run.arrays.distances.data, nullptr);
   EXPECT_EQ(loaded.run.arrays.distances(1, 2), 1.1653779f);  // the example's distance

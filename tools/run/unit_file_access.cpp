@@ -1,4 +1,4 @@
-#include "tools/run/data_file_access.h"
+#include "tools/run/unit_file_access.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,10 +25,10 @@ std::string folder_of(const std::string& name) {
 
 }  // namespace
 
-DataFileAccess examine_data_file(const char (&field)[analysis::data_file_name_length]) {
-  DataFileAccess access;
+UnitFileAccess examine_unit_file(const char (&field)[analysis::data_file_name_length]) {
+  UnitFileAccess access;
   const auto fail = [&](std::int32_t code) {
-    access.outcome = DataFileAccess::Outcome::fails;
+    access.outcome = UnitFileAccess::Outcome::fails;
     access.code = code;
     return access;
   };
@@ -60,7 +60,7 @@ DataFileAccess examine_data_file(const char (&field)[analysis::data_file_name_le
   // No such file: created empty, when its folder exists and may be written.
   const std::string folder = folder_of(access.name);
   if (::access(folder.c_str(), W_OK | X_OK) != 0) return fail(last_error());
-  access.outcome = DataFileAccess::Outcome::created;
+  access.outcome = UnitFileAccess::Outcome::created;
   return access;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// What the program's open of the data file will do, found without opening
-// it for writing: the program opens its data file for reading and writing,
-// and creates it when it cannot be read.
+// What the program's open of a file unit will do, found without opening it
+// for writing: the program opens its data file, and Q.TXT after it, for
+// reading and writing, and creates the file when there is none.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace tools {
 
-struct DataFileAccess {
+struct UnitFileAccess {
   enum class Outcome {
     opens,    // an existing file the program can open
     created,  // no such file: the program creates it empty
@@ -24,8 +24,8 @@ struct DataFileAccess {
   bool is_fifo = false;  // the program reads it as it comes; check must not take its data
 };
 
-// The open the program makes of the name field.
-[[nodiscard]] DataFileAccess examine_data_file(
+// The open the program makes of the name field (25 characters, padded).
+[[nodiscard]] UnitFileAccess examine_unit_file(
     const char (&name_field)[analysis::data_file_name_length]);
 
 }  // namespace tools
