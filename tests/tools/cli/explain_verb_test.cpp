@@ -15,7 +15,6 @@
 
 namespace {
 
-using testsupport::attribute_of;
 using testsupport::Example;
 using testsupport::have_renderer;
 using testsupport::lines;
@@ -25,14 +24,13 @@ using testsupport::read_report;
 using testsupport::render;
 using testsupport::Report;
 using testsupport::RunResult;
+using testsupport::split_tabs;
 using testsupport::svg_size;
 using testsupport::words;
 #ifdef BIPLOT_HAVE_PNG
 using testsupport::decode;
 using testsupport::Image;
 #endif
-
-using testsupport::split_tabs;
 
 // explain's distances are the report's, character for character, and its
 // weights those of Q.TXT, for both weighting options and for several pairs

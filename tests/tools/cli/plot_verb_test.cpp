@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "support/records.h"
 #include "support/run_harness.h"
 #include "support/svg_rendering.h"
 #include "support/usarrests_example.h"
@@ -18,15 +16,11 @@ namespace {
 using testsupport::attribute_of;
 using testsupport::Example;
 using testsupport::have_renderer;
-using testsupport::lines;
 using testsupport::nan_answers;
 using testsupport::nan_data;
-using testsupport::read_report;
 using testsupport::render;
-using testsupport::Report;
 using testsupport::RunResult;
 using testsupport::svg_size;
-using testsupport::words;
 #ifdef BIPLOT_HAVE_PNG
 using testsupport::decode;
 using testsupport::Image;
