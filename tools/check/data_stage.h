@@ -34,20 +34,21 @@ struct CountChange {
 struct FileLines {
   std::int64_t needed = 0;  // a line for each point of every ordination
   FileShape shape;          // what the file holds, line by line
-  // The counts that fit the lines of numbers (a header line left out), where
-  // they hold a value for each dimension, or are as many as the points.
+  // The counts that fit the lines of numbers (a header line left out): a
+  // count of dimensions where they are as many as the points, the others
+  // where each holds a value for every dimension.
   std::vector<CountChange> fits;
 };
 
 struct DataStage {
   std::string file;      // the name the program opens
   bool created = false;  // no such file: the program creates it empty
-  bool reads = false;    // the counts ask for at least one value's line
+  bool reads = false;    // the counts ask for at least one point
   bool fifo_left = false;  // a FIFO the check leaves to the program
   bool read = false;     // the points are in the run's arrays, as far as the program reads them
   DataReading reading;
-  // Where the data end before the last point or go on after it, and the
-  // counts ask for a value on each line (the check only).
+  // Where the data end before the last point or go on after it (the check
+  // only): the file's lines read again.
   std::optional<FileLines> lines;
 };
 
