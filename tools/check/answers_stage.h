@@ -7,9 +7,9 @@
 #include <string>
 
 #include "tools/check/findings.h"
-#include "tools/run/unit_file_access.h"
 #include "tools/run/dialogue_answers.h"
 #include "tools/run/names.h"
+#include "tools/run/unit_file_access.h"
 
 namespace tools {
 

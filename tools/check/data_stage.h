@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "tools/check/findings.h"
-#include "tools/run/unit_file_access.h"
 #include "tools/run/data_reading.h"
 #include "tools/run/loaded_run.h"
+#include "tools/run/unit_file_access.h"
 
 namespace tools {
 
