@@ -3,7 +3,7 @@
 // read the weights those distances touch at memory speed; and a small real
 // shape with 9999 permutations.
 //
-//   permutation_bench [THREADS]
+//   permutation_timing [THREADS]
 //
 // The runs are made by make_data in a temporary folder and read with the
 // companion's own loader, as `biplot-tools permute` reads them.
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "bench/make_data.h"
-#include "tools/permutation_test.h"
-#include "tools/run_input.h"
+#include "tools/permute/null_distances.h"
+#include "tools/check/load_run.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ tools::LoadedRun generated_run(const std::filesystem::path& folder, const benchd
   std::fclose(f);
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
-  tools::LoadedRun run = tools::load_run("answers.txt", std::nullopt);
+  tools::LoadedRun run = tools::load_run({"answers.txt"}).run;
   std::filesystem::current_path(previous);
   return run;
 }
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::string pattern = (std::filesystem::temp_directory_path() / "permutation-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("permutation_bench: a temporary folder");
+    std::perror("permutation_timing: a temporary folder");
     return 1;
   }
   const std::filesystem::path folder = pattern;

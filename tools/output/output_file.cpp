@@ -11,10 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <random>
 
-#include "tools/random_stream.h"
+#include "tools/random/random_stream.h"
 
 namespace tools {
 
@@ -123,9 +122,9 @@ int create_beside(const std::string& target, TemporaryFile& temp) {
 // private to it and to them.
 class OutputWriter {
  public:
-  // Standard output: what the streams hold goes first.
+  // Standard output: what stdio holds goes first. The C++ streams, kept in
+  // step with stdio as they are by default, hold nothing of their own.
   static OutputStatus to_standard_output(const std::function<void(OutputSink&)>& produce) {
-    std::cout.flush();
     std::fflush(stdout);
     OutputSink sink(STDOUT_FILENO, nullptr);
     produce(sink);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/random_stream.h"
+#include "tools/random/random_stream.h"
 #include "tools/svg/nice_ticks.h"
 
 namespace {

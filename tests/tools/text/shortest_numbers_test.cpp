@@ -11,7 +11,7 @@
 #include <string>
 
 #include "textio/free_format_input.h"
-#include "tools/random_stream.h"
+#include "tools/random/random_stream.h"
 #include "tools/text/shortest_numbers.h"
 
 namespace {
