@@ -71,16 +71,17 @@ void ResampledRun::distances(const analysis::CoordinateArray& source, std::span<
   }
 }
 
-std::vector<float> observed_distances(const analysis::RunParameters& parameters,
-                                      const analysis::CoordinateArray& coordinates) {
+ObservedDistances observed_distances(const analysis::RunParameters& parameters,
+                                     const analysis::CoordinateArray& coordinates) {
   std::vector<std::int32_t> objects(static_cast<std::size_t>(std::max(parameters.object_count, 0)));
   std::vector<std::int32_t> variables(static_cast<std::size_t>(std::max(parameters.variable_count, 0)));
   std::iota(objects.begin(), objects.end(), 0);
   std::iota(variables.begin(), variables.end(), 0);
-  std::vector<float> raw(ordination_pair_count(parameters.ordination_count));
+  ObservedDistances observed{parameters.ordination_count, analysis::derive_counts(parameters).pair_count,
+                             std::vector<float>(ordination_pair_count(parameters.ordination_count))};
   ResampledRun run(parameters);
-  run.distances(coordinates, objects, variables, raw);
-  return raw;
+  run.distances(coordinates, objects, variables, observed.raw);
+  return observed;
 }
 
 std::vector<float> bootstrap_distances(const analysis::RunParameters& parameters,

@@ -26,6 +26,7 @@
 #include "analysis/ordination_data.h"
 #include "analysis/run_parameters.h"
 #include "tools/random_stream.h"
+#include "tools/shard/observed_distances.h"
 #include "tools/shard/ordination_pairs.h"
 #include "tools/shard/replicate_shard.h"
 #include "tools/shard/replicate_threads.h"
@@ -73,9 +74,9 @@ class ResampledRun {
 };
 
 // The run's own raw distances (the draw that takes every point once, in
-// order), in pair order: the program's report's.
-[[nodiscard]] std::vector<float> observed_distances(const analysis::RunParameters& parameters,
-                                                    const analysis::CoordinateArray& coordinates);
+// order): the program's report's.
+[[nodiscard]] ObservedDistances observed_distances(const analysis::RunParameters& parameters,
+                                                   const analysis::CoordinateArray& coordinates);
 
 struct BootstrapSettings {
   Resample what = Resample::objects;

@@ -84,18 +84,6 @@ std::vector<float> normalized_distances(std::span<const float> raw, std::int32_t
   return normalized;
 }
 
-std::vector<float> square_matrix(std::span<const float> pair_values, std::int32_t ordinations) {
-  const auto n = static_cast<std::size_t>(std::max(ordinations, 0));
-  std::vector<float> matrix(n * n, 0.0f);
-  for (const OrdinationPair& pair : ordination_pairs(ordinations)) {
-    const float value = pair_value(pair_values, pair.first, pair.second, ordinations);
-    const auto i = static_cast<std::size_t>(pair.first - 1), l = static_cast<std::size_t>(pair.second - 1);
-    matrix[i + n * l] = value;
-    matrix[l + n * i] = value;
-  }
-  return matrix;
-}
-
 std::int32_t nearest_ordination(std::span<const float> raw, std::int32_t ordinations, std::int32_t i) {
   std::int32_t nearest = nearest_undefined;
   float least = std::numeric_limits<float>::infinity();
@@ -115,7 +103,7 @@ std::int32_t nearest_ordination(std::span<const float> raw, std::int32_t ordinat
   return tied ? nearest_tied : nearest;
 }
 
-BootstrapSummary summarize_bootstrap(const BootstrapObserved& observed, std::span<const float> replicate_distances,
+BootstrapSummary summarize_bootstrap(const ObservedDistances& observed, std::span<const float> replicate_distances,
                                      std::int64_t replicates, double level, const ObservedTree& observed_tree) {
   BootstrapSummary summary;
   const std::int32_t n = observed.ordinations;
@@ -127,14 +115,14 @@ BootstrapSummary summarize_bootstrap(const BootstrapObserved& observed, std::spa
   const auto replicate = [&](std::size_t r) { return replicate_distances.subspan(r * pairs, pairs); };
 
   // Step 1: each pair's mean and interval, raw and normalized.
-  const std::vector<float> observed_normalized = normalized_distances(observed.distances, observed.pair_count);
+  const std::vector<float> observed_normalized = normalized_distances(observed.raw, observed.pair_count);
   std::vector<double> raw, normalized, sorted;
   for (const OrdinationPair& pair : ordination_pairs(n)) {
     PairInterval interval;
     interval.first = pair.first;
     interval.second = pair.second;
     const std::size_t at = pair_index(pair.first, pair.second, n);
-    interval.distance = observed.distances[at];
+    interval.distance = observed.raw[at];
     interval.normalized = observed_normalized[at];
     raw.clear();
     normalized.clear();

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tools/dendrogram_linkage.h"
+#include "tools/shard/observed_distances.h"
 
 namespace tools {
 
@@ -40,21 +41,10 @@ namespace tools {
 // otherwise. NaN for no values.
 [[nodiscard]] double type7_quantile(std::span<const double> sorted, double q);
 
-// The run's own distances: the replicate values are held against them.
-struct BootstrapObserved {
-  std::int32_t ordinations = 0;
-  std::int32_t pair_count = 0;   // object-variable pairs of an ordination, for the normalizing constant
-  std::vector<float> distances;  // raw, in pair order
-};
-
 // The normalized distances of one replicate's (or the run's) raw distances,
 // in pair order, as the report divides them: analysis::normalize_distance_row
 // by analysis::normalizing_constant(pair_count).
 [[nodiscard]] std::vector<float> normalized_distances(std::span<const float> raw, std::int32_t pair_count);
-
-// The same as a square matrix, (i, l) at (i − 1) + n (l − 1), diagonal 0: the
-// form the plot's arrangement of the tree takes.
-[[nodiscard]] std::vector<float> square_matrix(std::span<const float> pair_values, std::int32_t ordinations);
 
 // The observed dendrogram whose clusters are supported: the tree, the
 // ordination at each of its leaves (leaf k is ordination leaves[k − 1]) and
@@ -106,10 +96,10 @@ inline constexpr std::int32_t nearest_undefined = -1;
 [[nodiscard]] std::int32_t nearest_ordination(std::span<const float> raw, std::int32_t ordinations,
                                               std::int32_t i);
 
-// Everything from the run's distances and the raw distances of `replicates`
+// Everything from the run's own distances and the raw distances of `replicates`
 // replicates (replicate n, from 0, at n * pairs + pair, as
 // bootstrap_distances gives them for part 0 of 1).
-[[nodiscard]] BootstrapSummary summarize_bootstrap(const BootstrapObserved& observed,
+[[nodiscard]] BootstrapSummary summarize_bootstrap(const ObservedDistances& observed,
                                                    std::span<const float> replicate_distances,
                                                    std::int64_t replicates, double level,
                                                    const ObservedTree& tree);

@@ -125,7 +125,7 @@ TEST(BootstrapReplicates, AReplicateIsTheReportOfTheDrawnPoints) {
     const analysis::RunParameters p = parameters_of(points, objects, option);
     const RunArrays run(p, points);
     // The run itself.
-    expect_report(tools::observed_distances(p, run.arrays.coordinates), report_of(points, p), p,
+    expect_report(tools::observed_distances(p, run.arrays.coordinates).raw, report_of(points, p), p,
                   "observed, option " + std::to_string(option));
     for (const Resample what : {Resample::objects, Resample::variables, Resample::both}) {
       tools::BootstrapSettings settings;
@@ -236,7 +236,7 @@ TEST(BootstrapReplicates, IdenticalOrdinationsStayAtDistanceZero) {
   tools::BootstrapSettings settings;
   settings.what = Resample::both;
   settings.replicates = 50;
-  for (const float d : tools::observed_distances(p, run.arrays.coordinates)) EXPECT_EQ(d, 0.0f);
+  for (const float d : tools::observed_distances(p, run.arrays.coordinates).raw) EXPECT_EQ(d, 0.0f);
   for (const float d : tools::bootstrap_distances(p, run.arrays.coordinates, settings)) EXPECT_EQ(d, 0.0f);
 }
 

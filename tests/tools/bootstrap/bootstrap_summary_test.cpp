@@ -124,7 +124,7 @@ TEST(BootstrapSummary, PercentileIntervalsAreRsQuantilesBitForBit) {
 
 TEST(BootstrapSummary, IntervalsCountTheirNaNReplicatesAndLeaveThemOut) {
   // Two ordinations, one pair, eight replicates of which two are NaN.
-  const tools::BootstrapObserved observed{2, 16, {0.5f}};
+  const tools::ObservedDistances observed{2, 16, {0.5f}};
   const std::vector<float> replicates = {0.4f, nan_value, 0.6f, 0.5f, 0.7f, nan_value, 0.3f, 0.55f};
   const tools::ObservedTree tree = tree_of({0.5f}, 2, tools::Linkage::average);
   const tools::BootstrapSummary s = tools::summarize_bootstrap(observed, replicates, 8, 0.5, tree);
@@ -180,9 +180,9 @@ TEST(BootstrapSummary, TheNearestOrdinationWithTiesAndNaNs) {
     }
     replicates.insert(replicates.end(), c.pairs.begin(), c.pairs.end());
   }
-  const tools::BootstrapObserved observed{4, 10, {1, 2, 3, 4, 5, 6}};
+  const tools::ObservedDistances observed{4, 10, {1, 2, 3, 4, 5, 6}};
   const tools::BootstrapSummary s =
-      tools::summarize_bootstrap(observed, replicates, 5, 0.95, tree_of(observed.distances, 4, tools::Linkage::average));
+      tools::summarize_bootstrap(observed, replicates, 5, 0.95, tree_of(observed.raw, 4, tools::Linkage::average));
   ASSERT_EQ(s.nearest.size(), 4u);
   // Ordination 1: 2 once, 3 once; tied twice; undefined once.
   EXPECT_EQ(s.nearest[0].times, (std::vector<std::int64_t>{0, 1, 1, 0}));
@@ -198,7 +198,7 @@ TEST(BootstrapSummary, TheNearestOrdinationWithTiesAndNaNs) {
 TEST(BootstrapSummary, ClusterSupportIsTheShareOfReplicatesHoldingExactlyThatSet) {
   // Observed: {1,2} close, {3,4} close: merges {1,2}, {3,4}, {1,2,3,4}.
   const Pairs4 observed_pairs = {1, 5, 5, 5, 5, 1};
-  const tools::BootstrapObserved observed{4, 25, observed_pairs};
+  const tools::ObservedDistances observed{4, 25, observed_pairs};
   const tools::ObservedTree tree = tree_of(observed_pairs, 4, tools::Linkage::average);
   // Replicates: the same tree; {1,3} and {2,4}; {1,2} and then 3 joining
   // it (a chain); a NaN.
@@ -249,11 +249,11 @@ TEST(BootstrapSummary, IdenticalOrdinationsHaveDistanceZeroAndSupportOneEverywhe
   tools::BootstrapSettings settings;
   settings.replicates = 40;
   settings.what = tools::Resample::both;
-  const tools::BootstrapObserved observed{5, 96, tools::observed_distances(p, run.arrays.coordinates)};
+  const tools::ObservedDistances observed = tools::observed_distances(p, run.arrays.coordinates);
   const std::vector<float> replicates = tools::bootstrap_distances(p, run.arrays.coordinates, settings);
   for (const tools::Linkage linkage : {tools::Linkage::average, tools::Linkage::complete, tools::Linkage::single}) {
     const tools::BootstrapSummary s =
-        tools::summarize_bootstrap(observed, replicates, 40, 0.95, tree_of(observed.distances, 5, linkage));
+        tools::summarize_bootstrap(observed, replicates, 40, 0.95, tree_of(observed.raw, 5, linkage));
     for (const tools::PairInterval& pair : s.pairs) {
       EXPECT_EQ(pair.distance, 0.0f);
       EXPECT_EQ(pair.raw.mean, 0.0);
