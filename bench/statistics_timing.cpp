@@ -69,12 +69,12 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = pattern;
   const benchdata::Counts counts{5, 20, 2000, 500, 0};
   const tools::LoadedRun run = generated_run(folder, counts, 7);
-  const double pairs = 20.0 * 19.0 / 2.0;
   const double weights = static_cast<double>(counts.objects) * counts.variables;
   std::printf("20 ordinations x 2000 objects x 500 variables x 5 dimensions: 190 pairs of 1 million weights\n");
 
 #if defined(BIPLOT_HAVE_EIGEN)
   {
+    const double pairs = 20.0 * 19.0 / 2.0;
     const auto start = Clock::now();
     const tools::RelateInput input =
         tools::relate_input(run.arrays.coordinates, counts.objects, counts.variables);

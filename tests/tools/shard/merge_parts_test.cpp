@@ -92,12 +92,6 @@ PartFile part_of(const std::string& verb, tools::Shard shard, std::int64_t repli
   return part;
 }
 
-std::vector<std::uint64_t> bits_of(const std::vector<double>& values) {
-  std::vector<std::uint64_t> b;
-  for (const double v : values) b.push_back(std::bit_cast<std::uint64_t>(v));
-  return b;
-}
-
 std::string text_of(double v) { return tools::exact_text(v) + " "; }
 
 // A table of every figure of the bootstrap's summary, exactly.
@@ -210,6 +204,12 @@ TEST(MergeParts, PermutationPartsMergeIntoTheUnsplitRun) {
 }
 
 #if defined(BIPLOT_HAVE_EIGEN)
+std::vector<std::uint64_t> bits_of(const std::vector<double>& values) {
+  std::vector<std::uint64_t> b;
+  for (const double v : values) b.push_back(std::bit_cast<std::uint64_t>(v));
+  return b;
+}
+
 std::string relate_table(const std::vector<tools::PairRelation>& relations) {
   std::string table;
   for (const tools::PairRelation& r : relations) {
