@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "analysis/distance_report.h"
 #include "tools/shard/ordination_pairs.h"
@@ -67,7 +68,8 @@ DistanceSpread spread_of(std::span<const double> in_order, std::vector<double>& 
 }  // namespace
 
 double type7_quantile(std::span<const double> x, double q) {
-  if (x.empty()) return undefined;
+  if (x.empty() || std::isnan(q)) return undefined;
+  q = std::clamp(q, 0.0, 1.0);
   const double index = 1.0 + static_cast<double>(x.size() - 1) * q;
   const double lo = std::floor(index), hi = std::ceil(index);
   const double at_lo = x[static_cast<std::size_t>(lo) - 1];
@@ -110,6 +112,9 @@ BootstrapSummary summarize_bootstrap(const ObservedDistances& observed, std::spa
   const std::size_t pairs = ordination_pair_count(n);
   const auto count = static_cast<std::size_t>(std::max<std::int64_t>(replicates, 0));
   const float constant = analysis::normalizing_constant(observed.pair_count);
+  if (observed.raw.size() != pairs || replicate_distances.size() != count * pairs) {
+    throw std::invalid_argument("replicate distances of another shape than the run's");
+  }
   summary.replicates = replicates;
   summary.level = level;
   const auto replicate = [&](std::size_t r) { return replicate_distances.subspan(r * pairs, pairs); };
@@ -162,7 +167,11 @@ BootstrapSummary summarize_bootstrap(const ObservedDistances& observed, std::spa
   // ordinations.
   const std::vector<std::int32_t>& leaves = observed_tree.leaves;
   const auto leaf_count = static_cast<std::int32_t>(leaves.size());
-  if (leaf_count < 2 || observed_tree.tree.merges.size() + 1 != leaves.size()) return summary;
+  if (leaf_count < 2) return summary;
+  if (observed_tree.tree.merges.size() + 1 != leaves.size() ||
+      std::any_of(leaves.begin(), leaves.end(), [&](std::int32_t i) { return i < 1 || i > n; })) {
+    throw std::invalid_argument("a tree whose leaves are not ordinations of the run");
+  }
   const std::size_t words = (leaves.size() + 63) / 64;
   const std::vector<std::uint64_t> observed_sets = merge_sets(observed_tree.tree, words);
   const auto set_of = [&](const std::vector<std::uint64_t>& sets, std::size_t k) {

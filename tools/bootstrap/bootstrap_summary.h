@@ -35,8 +35,8 @@
 
 namespace tools {
 
-// Quantile q (0 <= q <= 1) of ascending values as R's quantile(x, q, type =
-// 7): index = 1 + (n − 1) q, lo = ⌊index⌋, hi = ⌈index⌉ (from 1), h = index −
+// Quantile q of ascending values as R's quantile(x, q, type = 7), q taken
+// into [0, 1] as R takes it: index = 1 + (n − 1) q, lo = ⌊index⌋, hi = ⌈index⌉ (from 1), h = index −
 // lo; x[lo] where index = lo or x[hi] = x[lo], (1 − h) x[lo] + h x[hi]
 // otherwise. NaN for no values.
 [[nodiscard]] double type7_quantile(std::span<const double> sorted, double q);
@@ -98,7 +98,8 @@ inline constexpr std::int32_t nearest_undefined = -1;
 
 // Everything from the run's own distances and the raw distances of `replicates`
 // replicates (replicate n, from 0, at n * pairs + pair, as
-// bootstrap_distances gives them for part 0 of 1).
+// bootstrap_distances gives them for part 0 of 1). std::invalid_argument
+// where the distances or the tree's leaves do not fit the run.
 [[nodiscard]] BootstrapSummary summarize_bootstrap(const ObservedDistances& observed,
                                                    std::span<const float> replicate_distances,
                                                    std::int64_t replicates, double level,

@@ -53,10 +53,10 @@ std::vector<std::string> relate_context(std::span<const PairAgreement> observed,
 RelateContext read_relate_context(const ParsedPart& part) {
   RelateContext read;
   const std::vector<std::string>& context = part.part.context;
-  std::int64_t last_line = part.context_lines.empty() ? 7 : part.context_lines.front();
+  std::int64_t last_line = context_line(part, 0);
   for (std::size_t k = 0; k < context.size(); ++k) {
     const std::string_view record = context[k];
-    const std::int64_t line = part.context_lines[k];
+    const std::int64_t line = context_line(part, k);
     if (record.starts_with(agreement_key)) {
       const std::vector<std::string_view> words = record_fields(record.substr(agreement_key.size()));
       PairAgreement pair;

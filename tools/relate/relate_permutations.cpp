@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 
 #include "tools/permutation_test.h"
 #include "tools/shard/memory_at_hand.h"
@@ -146,6 +147,7 @@ std::vector<PairRelation> relate_tests(std::span<const PairAgreement> observed, 
                                        std::int64_t permutations) {
   const auto n = static_cast<std::size_t>(std::max<std::int64_t>(permutations, 0));
   const std::size_t width = observed.size() * relate_statistics;
+  if (null.size() != n * width) throw std::invalid_argument("null values of another shape than the pairs'");
   std::vector<PairRelation> relations;
   std::vector<double> p[relate_statistics];
   for (std::size_t pair = 0; pair < observed.size(); ++pair) {

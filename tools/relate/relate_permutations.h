@@ -131,7 +131,8 @@ struct PairRelation {
 
 // The tests from the observed statistics and the null values of all
 // `permutations` permutations (as relate_null gives them for part 0 of 1).
-// With no permutation, every p is NaN.
+// With no permutation, every p is NaN. std::invalid_argument where the null
+// values are not `permutations` times the pairs' statistics.
 [[nodiscard]] std::vector<PairRelation> relate_tests(std::span<const PairAgreement> observed,
                                                      std::span<const double> null, std::int64_t permutations);
 

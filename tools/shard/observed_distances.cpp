@@ -42,7 +42,7 @@ ObservedDistances read_distances_context(const ParsedPart& part) {
   const std::vector<std::string>& context = part.part.context;
   for (std::size_t k = 0; k < context.size(); ++k) {
     if (!context[k].starts_with(key)) continue;
-    const std::int64_t line = part.context_lines[k];
+    const std::int64_t line = context_line(part, k);
     const std::vector<std::string_view> words = record_fields(std::string_view(context[k]).substr(key.size()));
     ObservedDistances observed;
     if (words.size() < 2 || !count_of(words[0], observed.ordinations) || !count_of(words[1], observed.pair_count) ||
@@ -56,9 +56,7 @@ ObservedDistances read_distances_context(const ParsedPart& part) {
     }
     return observed;
   }
-  const std::int64_t line = part.context_lines.empty() ? 7 + static_cast<std::int64_t>(part.setting_lines.size())
-                                                       : part.context_lines.front();
-  throw part_error(part, line, "the part holds no distances record: the run's own distances are missing");
+  throw part_error(part, context_line(part, 0), "the part holds no distances record: the run's own distances are missing");
 }
 
 std::vector<float> square_matrix(std::span<const float> pair_values, std::int32_t ordinations) {

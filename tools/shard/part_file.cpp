@@ -441,6 +441,13 @@ std::vector<std::string_view> record_fields(std::string_view record) {
 
 ParsedPart parse_part(std::string_view text, std::string file) { return PartReader(text, std::move(file)).read(); }
 
+std::int64_t context_line(const ParsedPart& part, std::size_t k) {
+  if (k < part.context_lines.size()) return part.context_lines[k];
+  const std::int64_t past = static_cast<std::int64_t>(k - part.context_lines.size());
+  if (!part.context_lines.empty()) return part.context_lines.back() + 1 + past;
+  return 7 + static_cast<std::int64_t>(part.part.settings.size()) + past;
+}
+
 PartFileError part_error(const ParsedPart& part, std::int64_t line, std::string_view message) {
   return PartFileError(part.file + ":" + std::to_string(line) + ": error: " + std::string(message));
 }
@@ -479,7 +486,8 @@ ParsedPart merge_parts(std::span<const ParsedPart> parts) {
                          type_name(a.type) + " as the first part");
     }
     for (std::size_t k = 0; k < std::max(a.settings.size(), b.settings.size()); ++k) {
-      const std::int64_t line = k < b.settings.size() ? given.setting_lines[k] : 7 + static_cast<std::int64_t>(k);
+      const std::int64_t line =
+          k < given.setting_lines.size() ? given.setting_lines[k] : 7 + static_cast<std::int64_t>(k);
       if (k >= b.settings.size()) {
         throw mismatch(given, line, first, "no setting " + a.settings[k].name + " here, as the first part has");
       }
@@ -495,10 +503,7 @@ ParsedPart merge_parts(std::span<const ParsedPart> parts) {
     if (b.context != a.context) {
       std::size_t k = 0;
       while (k < a.context.size() && k < b.context.size() && a.context[k] == b.context[k]) ++k;
-      const std::int64_t line = k < given.context_lines.size() ? given.context_lines[k]
-                                : given.context_lines.empty()  ? 7 + static_cast<std::int64_t>(b.settings.size())
-                                                               : given.context_lines.back() + 1;
-      throw mismatch(given, line, first, "the run's results here differ from those of the first part");
+      throw mismatch(given, context_line(given, k), first, "the run's results here differ from those of the first part");
     }
     const auto [at, added] = by_index.emplace(b.shard.index, &given);
     if (!added) {

@@ -96,8 +96,12 @@ struct ParsedPart {
 // `end` line, or a checksum that does not match.
 [[nodiscard]] ParsedPart parse_part(std::string_view text, std::string file);
 
+// The line of context record k; for a k past the records, the line where it
+// would stand.
+[[nodiscard]] std::int64_t context_line(const ParsedPart& part, std::size_t k);
+
 // "FILE:LINE: error: message", for a verb that finds a context record it
-// cannot use (line from context_lines).
+// cannot use (line from context_line).
 [[nodiscard]] PartFileError part_error(const ParsedPart& part, std::int64_t line, std::string_view message);
 
 // The whole run from all its parts, given in any order: part 0 of 1 with

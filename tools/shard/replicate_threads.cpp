@@ -13,10 +13,7 @@ namespace tools {
 
 void run_tasks(std::int64_t count, int threads, const std::function<TaskWork()>& make_worker,
                const TaskProgress& progress) {
-  if (count <= 0) {
-    if (progress.report) progress.report(0, 0);
-    return;
-  }
+  if (count <= 0) return;
   std::atomic<std::int64_t> next_task{0};
   std::atomic<std::int64_t> done{0};
   std::atomic<bool> stopped{false};

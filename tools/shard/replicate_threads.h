@@ -11,7 +11,8 @@ namespace tools {
 
 struct TaskProgress {
   // Called from the calling thread now and then with the tasks done and
-  // their total, and once more with the total at the end; may be empty.
+  // their total, and once more with the total at the end; never where there
+  // is no task. May be empty.
   std::function<void(std::int64_t done, std::int64_t total)> report;
   std::chrono::milliseconds interval{200};
 };

@@ -60,6 +60,8 @@ TEST(BootstrapSummary, Type7QuantilesByHand) {
       {{1, 2, 2, 4}, 0.5, 2},            // equal neighbours: the value itself
       {{0, 10, 20, 30, 40}, 0.975, 39},  // index 4.9
       {{-1, INFINITY}, 0.5, INFINITY},
+      {{1, 2, 3}, -0.5, 1},  // taken into [0, 1], as R takes it
+      {{1, 2, 3}, 1.5, 3},
   };
   for (const Case& c : cases) EXPECT_EQ(tools::type7_quantile(c.sorted, c.q), c.expected) << c.q;
   EXPECT_TRUE(std::isnan(tools::type7_quantile({}, 0.5)));
@@ -157,6 +159,12 @@ TEST(BootstrapSummary, IntervalsCountTheirNaNReplicatesAndLeaveThemOut) {
   EXPECT_EQ(empty.pairs[0].undefined, 2);
   EXPECT_TRUE(std::isnan(empty.pairs[0].raw.mean));
   EXPECT_TRUE(std::isnan(empty.pairs[0].normalized_spread.upper));
+
+  // Replicates or a tree that are not of the run.
+  EXPECT_THROW((void)tools::summarize_bootstrap(observed, none, 3, 0.95, tree), std::invalid_argument);
+  tools::ObservedTree other = tree;
+  other.leaves = {1, 3};
+  EXPECT_THROW((void)tools::summarize_bootstrap(observed, none, 2, 0.95, other), std::invalid_argument);
 }
 
 TEST(BootstrapSummary, TheNearestOrdinationWithTiesAndNaNs) {

@@ -282,6 +282,8 @@ TEST(RelatePermutations, HolmAdjustsEachStatisticOverThePairs) {
     EXPECT_TRUE(std::isnan(t.procrustes_objects.p));
     EXPECT_TRUE(std::isnan(t.rv_variables.holm));
   }
+  // Null values of another number of permutations.
+  EXPECT_THROW((void)tools::relate_tests(observed, null, 18), std::invalid_argument);
 }
 
 TEST(RelatePermutations, AConfigurationWithoutStatisticsIsNamedAndItsPairsHaveNone) {

@@ -318,4 +318,58 @@ TEST(MergeParts, PartsMissingRepeatedOrOfAnotherRunAreRefusedByName) {
   EXPECT_EQ(tools::merge_parts(parts).part.values.size(), 10u * 6u);
 }
 
+TEST(MergeParts, ADamagedContextRecordIsRefusedAtItsLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> context;
+    const char* message;
+  };
+  const std::vector<Case> distances_cases = {
+      {"none", {"name 1 a"}, "p:8: error: the part holds no distances record"},
+      {"no context at all", {}, "p:8: error: the part holds no distances record"},
+      {"a distance short", {"name 1 a", "distances 3 10 0.5 0.25"}, "p:9: error: the distances record is not"},
+      {"a bad count", {"distances x 10 0.5"}, "p:8: error: the distances record is not"},
+      {"a bad distance", {"distances 2 10 0.5x"}, "p:8: error: distance 1 of the distances record is not a number"},
+  };
+  for (const Case& c : distances_cases) {
+    PartFile part = part_of("bootstrap", {0, 1}, 0, 1, tools::PartValueType::f32, c.context, {});
+    const ParsedPart read = tools::parse_part(tools::part_text(part), "p");
+    try {
+      (void)tools::read_distances_context(read);
+      ADD_FAILURE() << c.name << ": read";
+    } catch (const PartFileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.name << ": " << e.what();
+    }
+  }
+#if defined(BIPLOT_HAVE_EIGEN)
+  const std::string pair = "agreement 1 2 1 0 1 1 0.5 0.75 0.5 0.25";
+  const std::vector<Case> relate_cases = {
+      {"no pair", {"name 1 a"}, "p:8: error: the agreement records are not every pair"},
+      {"a pair left out", {pair, "agreement 1 3 1 0 1 1 1 0 1 1"}, "p:9: error: the agreement records are not every pair"},
+      {"out of order", {pair, "agreement 2 3 1 0 1 1 1 0 1 1", "agreement 1 3 1 0 1 1 1 0 1 1"},
+       "p:10: error: the agreement records are not every pair"},
+      {"a number short", {"agreement 1 2 1 0 1 1 0.5 0.75 0.5"}, "p:8: error: an agreement record is"},
+      {"a bad number", {"agreement 1 2 1 0 1 1 0.5 0.75 0.5 x"}, "p:8: error: number 8 of the agreement record"},
+      {"a bad fault", {pair, "fault 2 sites zero-variance"}, "p:9: error: a fault record is"},
+  };
+  for (const Case& c : relate_cases) {
+    PartFile part = part_of("relate", {0, 1}, 0, 4, tools::PartValueType::f64, c.context, {});
+    const ParsedPart read = tools::parse_part(tools::part_text(part), "p");
+    try {
+      (void)tools::read_relate_context(read);
+      ADD_FAILURE() << c.name << ": read";
+    } catch (const PartFileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.name << ": " << e.what();
+    }
+  }
+  PartFile part = part_of("relate", {0, 1}, 0, 4, tools::PartValueType::f64,
+                          {"name 1 a", pair, "fault 2 variables not-finite"}, {});
+  const tools::RelateContext read = tools::read_relate_context(tools::parse_part(tools::part_text(part), "p"));
+  ASSERT_EQ(read.observed.size(), 1u);
+  EXPECT_EQ(read.observed[0].variables.m12_squared, 0.75);
+  EXPECT_EQ(read.faults, (std::vector<tools::FaultyConfiguration>{
+                             {2, tools::PointSet::variables, tools::ConfigurationFault::not_finite}}));
+#endif
+}
+
 }  // namespace
