@@ -20,9 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/make_data.h"
+#include "bench/generated_run.h"
 #include "tools/bootstrap/bootstrap_replicates.h"
-#include "tools/run_input.h"
 #if defined(BIPLOT_HAVE_EIGEN)
 #include "tools/relate/relate_permutations.h"
 #endif
@@ -33,19 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-tools::LoadedRun generated_run(const std::filesystem::path& folder, const benchdata::Counts& counts,
-                               std::uint64_t seed) {
-  const std::string answers = benchdata::make_data(counts, seed, (folder / "run.dat").string(), "run.dat");
-  std::FILE* f = std::fopen((folder / "answers.txt").c_str(), "wb");
-  std::fputs(answers.c_str(), f);
-  std::fclose(f);
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
-  tools::LoadedRun run = tools::load_run("answers.txt", std::nullopt);
-  std::filesystem::current_path(previous);
-  return run;
 }
 
 // 1, 2, 4, ... up to `most`, and `most` itself.
@@ -68,7 +54,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = pattern;
   const benchdata::Counts counts{5, 20, 2000, 500, 0};
-  const tools::LoadedRun run = generated_run(folder, counts, 7);
+  const tools::LoadedRun run = benchdata::generated_run(folder, counts, 7);
   const double weights = static_cast<double>(counts.objects) * counts.variables;
   std::printf("20 ordinations x 2000 objects x 500 variables x 5 dimensions: 190 pairs of 1 million weights\n");
 

@@ -57,18 +57,6 @@ std::optional<std::uint64_t> hex_digits(std::string_view text, std::size_t digit
   return value;
 }
 
-// A whole number of decimal digits alone, at most `most`.
-std::optional<std::int64_t> whole_number(std::string_view text, std::int64_t most) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
-  std::int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > most) return std::nullopt;
-  return value;
-}
-
 bool name_characters(std::string_view name, bool digits_too) {
   if (name.empty()) return false;
   return std::all_of(name.begin(), name.end(), [&](char c) {
@@ -212,12 +200,12 @@ class PartReader {
     const std::optional<std::uint64_t> inputs = hex_digits(value_of("inputs", "inputs FINGERPRINT"), 16);
     if (!inputs) fail("the inputs' fingerprint is 16 hexadecimal digits (0-9, a-f)");
     part.inputs = *inputs;
-    const std::optional<std::int64_t> replicates = whole_number(value_of("replicates", "replicates COUNT"), replicates_max);
+    const std::optional<std::int64_t> replicates = decimal_count(value_of("replicates", "replicates COUNT"), replicates_max);
     if (!replicates) fail("the number of replicates is a whole number from 0 to 2^40");
     part.replicates = *replicates;
     const std::optional<std::vector<std::string_view>> layout = fields(value_of("values", "values COUNT TYPE"));
     const std::optional<std::int64_t> width =
-        layout && layout->size() == 2 ? whole_number((*layout)[0], std::int64_t{1} << 40) : std::nullopt;
+        layout && layout->size() == 2 ? decimal_count((*layout)[0], std::int64_t{1} << 40) : std::nullopt;
     if (!width || ((*layout)[1] != "f32" && (*layout)[1] != "f64")) {
       fail("the values of a replicate are given as \"values COUNT TYPE\", TYPE f32 or f64");
     }
@@ -254,7 +242,7 @@ class PartReader {
       const std::string_view record = *after_key(next(), "replicate");
       const std::optional<std::vector<std::string_view>> words = fields(record);
       if (!words) fail("the values of a replicate are one space apart");
-      const std::optional<std::int64_t> r = whole_number(words->front(), replicates_max);
+      const std::optional<std::int64_t> r = decimal_count(words->front(), replicates_max);
       if (count >= expected) {
         fail("one replicate more than part " + shard_text(part.shard) + " of " +
              std::to_string(part.replicates) + " holds");
@@ -291,7 +279,7 @@ class PartReader {
     if (!words || words->size() != 2) {
       fail("\"end COUNT CHECKSUM\" or a record of the part expected here, not " + shown(last));
     }
-    const std::optional<std::int64_t> written = whole_number((*words)[0], replicates_max);
+    const std::optional<std::int64_t> written = decimal_count((*words)[0], replicates_max);
     if (!written || *written != count) {
       fail("the end line counts " + shown((*words)[0]) + " replicates, but " + std::to_string(count) +
            " are written");

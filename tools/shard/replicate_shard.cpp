@@ -4,18 +4,6 @@ namespace tools {
 
 namespace {
 
-// A whole number of decimal digits alone, at most shard_count_max.
-std::optional<std::int64_t> whole_number(std::string_view text) {
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  std::int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > shard_count_max) return std::nullopt;
-  }
-  return value;
-}
-
 std::optional<Shard> refuse(std::string* error, std::string message) {
   if (error != nullptr) *error = std::move(message);
   return std::nullopt;
@@ -23,13 +11,24 @@ std::optional<Shard> refuse(std::string* error, std::string message) {
 
 }  // namespace
 
+std::optional<std::int64_t> decimal_count(std::string_view text, std::int64_t most) {
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > most) return std::nullopt;
+  }
+  return value;
+}
+
 std::optional<Shard> parse_shard(std::string_view text, std::string* error) {
   const std::size_t slash = text.find('/');
   if (slash == std::string_view::npos) {
     return refuse(error, "a part is given as K/N, the part number K from 0 to N - 1 and the number of parts N");
   }
-  const std::optional<std::int64_t> k = whole_number(text.substr(0, slash));
-  const std::optional<std::int64_t> n = whole_number(text.substr(slash + 1));
+  const std::optional<std::int64_t> k = decimal_count(text.substr(0, slash), shard_count_max);
+  const std::optional<std::int64_t> n = decimal_count(text.substr(slash + 1), shard_count_max);
   if (!k || !n) {
     return refuse(error, "K and N of K/N are whole numbers from 0 to 2^40, in decimal digits");
   }

@@ -26,6 +26,11 @@ struct Shard {
 // The most parts a run may be split into.
 inline constexpr std::int64_t shard_count_max = std::int64_t{1} << 40;
 
+// A whole number written in decimal digits alone (no sign, no space), at
+// most `most` (which is below 2^59); nullopt for any other text. The counts
+// of parts and replicates are read so.
+[[nodiscard]] std::optional<std::int64_t> decimal_count(std::string_view text, std::int64_t most);
+
 // "K/N": two whole numbers in decimal digits alone, 0 <= K < N <= 2^40.
 // Otherwise nullopt, and `error` (when given) says what is wrong, as in
 // "the part number 3 must be below the number of parts 2".

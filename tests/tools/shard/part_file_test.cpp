@@ -182,6 +182,7 @@ TEST(PartFile, ADamagedPartIsRefusedAtItsLine) {
       {"a shard past its parts", with_line(good, 3, "shard 3/3"), "p:3:", "below the number of parts 3"},
       {"a short fingerprint", with_line(good, 4, "inputs 0123"), "p:4:", "16 hexadecimal digits"},
       {"replicates not a number", with_line(good, 5, "replicates seven"), "p:5:", "whole number"},
+      {"replicates past any run", with_line(good, 5, "replicates 9999999999999999999"), "p:5:", "whole number"},
       {"another type", with_line(good, 6, "values 2 f16"), "p:6:", "f32 or f64"},
       {"a setting's bad name", with_line(good, 7, "setting Seed 42"), "p:7:", "setting's name \"Seed\""},
       {"a setting twice", with_line(good, 8, "setting seed 43"), "p:8:", "seed is given twice"},
