@@ -124,21 +124,15 @@ std::optional<T> exact_value(std::string_view text) {
 
 // The lines of a text, each without its LF and a CR before it; a last line
 // without LF counts too.
-struct Line {
-  std::string_view text;
-  std::string_view with_end;  // as it stands in the file, LF included
-};
-
-std::vector<Line> lines_of(std::string_view text) {
-  std::vector<Line> lines;
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    std::string_view line = text.substr(at, (end == std::string_view::npos ? text.size() : end) - at);
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back({line, text.substr(at, next - at)});
-    at = next;
+    lines.push_back(line);
+    at = end + 1;
   }
   return lines;
 }
@@ -256,10 +250,12 @@ class PartReader {
              " values, not " + std::to_string(part.values_per_replicate));
       }
       for (std::size_t k = 1; k < words->size(); ++k) {
-        const std::optional<double> value =
-            part.type == PartValueType::f32
-                ? (exact_float((*words)[k]) ? std::optional<double>(*exact_float((*words)[k])) : std::nullopt)
-                : exact_double((*words)[k]);
+        std::optional<double> value;
+        if (part.type == PartValueType::f64) {
+          value = exact_double((*words)[k]);
+        } else if (const std::optional<float> narrow = exact_float((*words)[k])) {
+          value = *narrow;
+        }
         if (!value) {
           fail("value " + std::to_string(k) + " of replicate " + std::to_string(wanted) + ", " +
                shown((*words)[k]) + ", is not a number of type " + type_name(part.type));
@@ -273,6 +269,7 @@ class PartReader {
     if (!more()) {
       fail(line_ + 1, "the part ends before its end line: it was not written to the end");
     }
+    const std::uint64_t body = checksum_.digest();
     const std::string_view last = next();
     const std::optional<std::string_view> end = after_key(last, "end");
     const std::optional<std::vector<std::string_view>> words = end ? fields(*end) : std::nullopt;
@@ -289,7 +286,7 @@ class PartReader {
            std::to_string(expected) + " of them, but " + std::to_string(count) + " are written");
     }
     const std::optional<std::uint64_t> checksum = hex_digits((*words)[1], 16);
-    if (!checksum || *checksum != checksum_.digest()) {
+    if (!checksum || *checksum != body) {
       fail("the checksum does not match the part's records: the file was changed after it was written");
     }
     if (more()) fail(line_ + 1, "nothing may follow the end line");
@@ -298,14 +295,13 @@ class PartReader {
 
  private:
   bool more() const { return static_cast<std::size_t>(line_) < lines_.size(); }
-  std::string_view peek() const { return lines_[static_cast<std::size_t>(line_)].text; }
+  std::string_view peek() const { return lines_[static_cast<std::size_t>(line_)]; }
+  // The next line, added to the checksum.
   std::string_view next() {
-    const Line& line = lines_[static_cast<std::size_t>(line_++)];
-    if (!line.text.starts_with("end ")) {
-      checksum_.add(line.text);
-      checksum_.add("\n");
-    }
-    return line.text;
+    const std::string_view line = lines_[static_cast<std::size_t>(line_++)];
+    checksum_.add(line);
+    checksum_.add("\n");
+    return line;
   }
   // The text after KEY on the next line.
   std::string_view value_of(std::string_view key, std::string_view form) {
@@ -320,7 +316,7 @@ class PartReader {
     throw PartFileError(parsed_.file + ":" + std::to_string(line) + ": error: " + message);
   }
 
-  std::vector<Line> lines_;
+  std::vector<std::string_view> lines_;
   std::int64_t line_ = 0;  // lines read
   Fnv checksum_;
   ParsedPart parsed_;
