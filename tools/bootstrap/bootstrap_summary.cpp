@@ -140,7 +140,7 @@ BootstrapSummary summarize_bootstrap(const ObservedDistances& observed, std::spa
       raw.push_back(d);
       normalized.push_back(normalized_value(d, constant));
     }
-    interval.raw = spread_of(raw, sorted, level);
+    interval.raw_spread = spread_of(raw, sorted, level);
     interval.normalized_spread = spread_of(normalized, sorted, level);
     summary.pairs.push_back(interval);
   }

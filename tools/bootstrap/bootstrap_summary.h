@@ -36,9 +36,9 @@
 namespace tools {
 
 // Quantile q of ascending values as R's quantile(x, q, type = 7), q taken
-// into [0, 1] as R takes it: index = 1 + (n − 1) q, lo = ⌊index⌋, hi = ⌈index⌉ (from 1), h = index −
-// lo; x[lo] where index = lo or x[hi] = x[lo], (1 − h) x[lo] + h x[hi]
-// otherwise. NaN for no values.
+// into [0, 1] as R takes it: index = 1 + (n − 1) q, lo = ⌊index⌋,
+// hi = ⌈index⌉ (from 1), h = index − lo; x[lo] where index = lo or
+// x[hi] = x[lo], (1 − h) x[lo] + h x[hi] otherwise. NaN for no values.
 [[nodiscard]] double type7_quantile(std::span<const double> sorted, double q);
 
 // The normalized distances of one replicate's (or the run's) raw distances,
@@ -62,7 +62,8 @@ struct DistanceSpread {
 struct PairInterval {
   std::int32_t first = 0, second = 0;
   float distance = 0.0f, normalized = 0.0f;  // the run's own
-  DistanceSpread raw, normalized_spread;     // over the replicates with a number
+  DistanceSpread raw_spread;                 // over the replicates with a number
+  DistanceSpread normalized_spread;
   std::int64_t undefined = 0;                // replicates whose distance is NaN
 };
 

@@ -139,11 +139,11 @@ TEST(BootstrapSummary, IntervalsCountTheirNaNReplicatesAndLeaveThemOut) {
   const std::vector<double> defined = {0.4f, 0.6f, 0.5f, 0.7f, 0.3f, 0.55f};
   double sum = 0;
   for (const double v : defined) sum += v;
-  EXPECT_EQ(p.raw.mean, sum / 6);
+  EXPECT_EQ(p.raw_spread.mean, sum / 6);
   std::vector<double> sorted = defined;
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(p.raw.lower, tools::type7_quantile(sorted, 0.25));
-  EXPECT_EQ(p.raw.upper, tools::type7_quantile(sorted, 0.75));
+  EXPECT_EQ(p.raw_spread.lower, tools::type7_quantile(sorted, 0.25));
+  EXPECT_EQ(p.raw_spread.upper, tools::type7_quantile(sorted, 0.75));
   for (double& v : sorted) v = static_cast<float>(v / 8.0);
   EXPECT_EQ(p.normalized_spread.lower, tools::type7_quantile(sorted, 0.25));
   EXPECT_EQ(p.normalized_spread.upper, tools::type7_quantile(sorted, 0.75));
@@ -157,7 +157,7 @@ TEST(BootstrapSummary, IntervalsCountTheirNaNReplicatesAndLeaveThemOut) {
   const std::vector<float> none = {nan_value, nan_value};
   const tools::BootstrapSummary empty = tools::summarize_bootstrap(observed, none, 2, 0.95, tree);
   EXPECT_EQ(empty.pairs[0].undefined, 2);
-  EXPECT_TRUE(std::isnan(empty.pairs[0].raw.mean));
+  EXPECT_TRUE(std::isnan(empty.pairs[0].raw_spread.mean));
   EXPECT_TRUE(std::isnan(empty.pairs[0].normalized_spread.upper));
 
   // Replicates or a tree that are not of the run.
@@ -264,8 +264,8 @@ TEST(BootstrapSummary, IdenticalOrdinationsHaveDistanceZeroAndSupportOneEverywhe
         tools::summarize_bootstrap(observed, replicates, 40, 0.95, tree_of(observed.raw, 5, linkage));
     for (const tools::PairInterval& pair : s.pairs) {
       EXPECT_EQ(pair.distance, 0.0f);
-      EXPECT_EQ(pair.raw.mean, 0.0);
-      EXPECT_EQ(pair.raw.lower, 0.0);
+      EXPECT_EQ(pair.raw_spread.mean, 0.0);
+      EXPECT_EQ(pair.raw_spread.lower, 0.0);
       EXPECT_EQ(pair.normalized_spread.upper, 0.0);
     }
     ASSERT_EQ(s.clusters.size(), 4u);

@@ -98,8 +98,8 @@ std::string text_of(double v) { return tools::exact_text(v) + " "; }
 std::string bootstrap_table(const tools::BootstrapSummary& s) {
   std::string table;
   for (const tools::PairInterval& p : s.pairs) {
-    table += text_of(p.distance) + text_of(p.normalized) + text_of(p.raw.mean) + text_of(p.raw.lower) +
-             text_of(p.raw.upper) + text_of(p.normalized_spread.lower) + text_of(p.normalized_spread.upper) +
+    table += text_of(p.distance) + text_of(p.normalized) + text_of(p.raw_spread.mean) + text_of(p.raw_spread.lower) +
+             text_of(p.raw_spread.upper) + text_of(p.normalized_spread.lower) + text_of(p.normalized_spread.upper) +
              std::to_string(p.undefined) + "\n";
   }
   for (const tools::NearestCounts& n : s.nearest) {
