@@ -27,9 +27,10 @@ const std::map<std::string, int> layers = {
     {"run", 0},                              // the run read as the program reads it
     {"text", 0},    {"random", 0},           // numbers for people and scripts; the generator
     {"check", 1},   {"svg", 1},              // what the program will do; the pictures' parts
-    {"output", 1},                           // output files written whole, PNG and PDF
+    {"output", 1},  {"shard", 1},            // output files, PNG and PDF; runs split in parts
     {"explain", 2}, {"permute", 2}, {"plot", 2},  // the cores of the verbs
-    {"cli", 3},                              // the verbs and their options
+    {"relate", 3},  {"bootstrap", 3},        // the statistics beside the distance
+    {"cli", 4},                              // the verbs and their options
 };
 
 struct SourceFile {

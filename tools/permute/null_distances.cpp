@@ -88,14 +88,6 @@ float root_of_sum(float sum) { return static_cast<float>(std::sqrt(static_cast<d
 
 }  // namespace
 
-std::vector<OrdinationPair> ordination_pairs(std::int32_t ordinations) {
-  std::vector<OrdinationPair> pairs;
-  for (std::int32_t i = 1; i < ordinations; ++i) {
-    for (std::int32_t l = i + 1; l <= ordinations; ++l) pairs.push_back({i, l});
-  }
-  return pairs;
-}
-
 float permuted_distance(const float* a, const float* b, std::span<const std::int32_t> objects,
                         std::span<const std::int32_t> variables, std::int32_t variable_count) {
   const auto width = static_cast<std::size_t>(variable_count);

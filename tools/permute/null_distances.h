@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "analysis/ordination_data.h"
+#include "tools/shard/ordination_pairs.h"
 
 namespace tools {
 
@@ -65,12 +66,9 @@ class WeightRows {
 void draw_permutation(Permuted what, std::uint64_t seed, std::uint64_t pair, std::uint64_t r,
                       std::span<std::int32_t> objects, std::span<std::int32_t> variables);
 
-// The pairs of ordinations i < l in the order the null distances and the
-// tests take them: (1,2), (1,3), ..., (2,3), ...; pair numbers from 0.
-struct OrdinationPair {
-  std::int32_t first, second;
-};
-[[nodiscard]] std::vector<OrdinationPair> ordination_pairs(std::int32_t ordinations);
+// The null distances and the tests take the pairs of ordinations i < l in
+// the order of ordination_pairs: (1,2), (1,3), ..., (2,3), ...; pair numbers
+// from 0.
 
 // The seed when none is given, so that the same command prints the same
 // table every time.
