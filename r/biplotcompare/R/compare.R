@@ -7,10 +7,7 @@ biplot_compare <- function(ordinations, option = 0,
                            dir = tempfile("biplot-")) {
   run <- as_run(ordinations, option)
   program <- find_program(program, "biplot-compare")
-  if (!dir.exists(dir) && !dir.create(dir, recursive = TRUE)) {
-    stop(sprintf("cannot create the folder '%s'", dir), call. = FALSE)
-  }
-  dir <- normalizePath(dir)
+  dir <- make_folder(dir)
   files <- list(dir = dir,
                 data = file.path(dir, "biplot.dat"),
                 answers = file.path(dir, "answers.txt"),
@@ -21,6 +18,9 @@ biplot_compare <- function(ordinations, option = 0,
   write_run(run, files$data, names_file = files$names, answers_file = files$answers)
   # The program opens the data file and writes Q.TXT in the folder it runs in.
   run_program(program, character(), dir, stdin = files$answers, stdout = files$report)
+  if (!file.exists(files$pair_weights)) {
+    stop(sprintf("%s ended without writing Q.TXT in '%s'", basename(program), dir), call. = FALSE)
+  }
 
   names <- list(ordinations = run$labels,
                 objects = run$object_names, variables = run$variable_names)

@@ -13,10 +13,12 @@ write_biplot_data <- function(ordinations, file, option = 0,
   write_run(run, file, names_file, answers_file, data_name)
 }
 
-# The files of a run that as_run() has checked.
+# The files of a run that as_run() has checked. Nothing is written before
+# the names are known to fit a names file.
 write_run <- function(run, file, names_file, answers_file, data_name = basename(file)) {
   check_data_name(data_name)
   warn_zero_length(run)
+  names <- if (!is.null(names_file)) names_file_lines(run)
 
   # One point to a line, objects before variables, ordination after
   # ordination; %.9g gives back every double rounded to the program's
@@ -26,13 +28,13 @@ write_run <- function(run, file, names_file, answers_file, data_name = basename(
     digits <- matrix(sprintf("%.9g", m), nrow = nrow(m))
     do.call(paste, c(lapply(seq_len(ncol(digits)), function(k) digits[, k]), sep = " "))
   }), use.names = FALSE)
-  write_lines(lines, file)
+  write_lines(lines, file, "the data file")
 
   if (!is.null(answers_file)) {
     write_lines(c(data_name, run$dimensions, length(run$points), run$objects, run$variables,
-                  run$option), answers_file)
+                  run$option), answers_file, "the answers file")
   }
-  if (!is.null(names_file)) write_names_file(run, names_file)
+  if (!is.null(names_file)) write_lines(names, names_file, "the names file")
   invisible(list(data = file, answers = answers_file, names = names_file))
 }
 
@@ -40,8 +42,8 @@ sibling_file <- function(file, suffix) {
   file.path(dirname(file), paste0(sub("\\.[^.]*$", "", basename(file)), suffix))
 }
 
-write_lines <- function(lines, file) {
-  con <- file(file, open = "wb")
+write_lines <- function(lines, file, what) {
+  con <- open_file(file, "wb", what)
   on.exit(close(con))
   writeLines(enc2utf8(as.character(lines)), con, sep = "\n", useBytes = TRUE)
 }
@@ -175,7 +177,9 @@ warn_zero_length <- function(run) {
   }
 }
 
-write_names_file <- function(run, file) {
+# The lines of the run's names file: a header, then a line for every
+# ordination, object and variable that has a name.
+names_file_lines <- function(run) {
   rows <- function(kind, names) {
     if (is.null(names)) return(NULL)
     keep <- !is.na(names) & nzchar(names)
@@ -190,5 +194,5 @@ write_names_file <- function(run, file) {
     stop(sprintf("the %s name '%s' holds a tab or a line end, which a names file cannot hold",
                  table$kind[bad][1L], table$name[bad][1L]), call. = FALSE)
   }
-  write_lines(c("kind\tindex\tname", paste(table$kind, table$index, table$name, sep = "\t")), file)
+  c("kind\tindex\tname", paste(table$kind, table$index, table$name, sep = "\t"))
 }

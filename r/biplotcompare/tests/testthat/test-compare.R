@@ -114,6 +114,22 @@ test_that("a failed run is an error carrying the program's report", {
                            stdout = file.path(dir, "report.txt")),
                "? Attempt to read past end of file\n? READ(UNIT=*,...", fixed = TRUE)
 
+  # A program that ends well but writes no Q.TXT, and folders the run cannot use.
+  silent <- file.path(dir, "silent")
+  writeLines(c("#!/bin/sh", "cat >/dev/null", "exit 0"), silent)
+  Sys.chmod(silent, "0755")
+  run <- file.path(tempfile(), "run")
+  dir.create(run, recursive = TRUE)
+  expect_error(biplot_compare(usarrests_ordinations(), program = silent, dir = run),
+               sprintf("silent ended without writing Q.TXT in '%s'", normalizePath(run)), fixed = TRUE)
+  blocker <- file.path(dir, "a file")
+  writeLines("x", blocker)
+  expect_error(biplot_compare(usarrests_ordinations(), program = program, dir = blocker),
+               sprintf("cannot make the folder '%s': a file of that name is there", blocker), fixed = TRUE)
+  expect_error(biplot_compare(usarrests_ordinations(), program = program, dir = file.path(blocker, "run")),
+               sprintf("cannot make the folder '%s': Not a directory", file.path(blocker, "run")),
+               fixed = TRUE)
+
   expect_error(biplot_compare(usarrests_ordinations(), program = file.path(dir, "no-such-program")),
                "biplot-compare not found at", fixed = TRUE)
   expect_error(biplot_compare(usarrests_ordinations(), program = "no-such-biplot-compare"),

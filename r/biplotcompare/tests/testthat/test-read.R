@@ -110,6 +110,19 @@ test_that("every number form the program writes is read", {
   expect_identical(read_distance_report(lf), read_distance_report(fixture("nan", "report.txt")))
 })
 
+test_that("a file that cannot be read is named, with the reason", {
+  missing <- file.path(tempdir(), "no-such-Q.TXT")
+  expect_error(read_pair_weights(missing),
+               sprintf("cannot read the pair-weight file '%s': there is no such file", missing), fixed = TRUE)
+  expect_error(read_distance_report(tempdir()),
+               sprintf("cannot read the distance report '%s': it is a folder", tempdir()), fixed = TRUE)
+  expect_error(read_pair_weights(fixture("nan", "pair-weights.txt"), names = missing),
+               sprintf("cannot read the names file '%s': there is no such file", missing), fixed = TRUE)
+  empty <- tempfile()
+  file.create(empty)
+  expect_error(read_pair_weights(fixture("nan", "pair-weights.txt"), names = empty), ":1: a names file begins")
+})
+
 test_that("damaged files are refused with the file and record", {
   q <- read_records(fixture("nan", "pair-weights.txt"))
   report <- read_records(fixture("nan", "report.txt"))

@@ -128,3 +128,23 @@ test_that("names a names file cannot hold are refused", {
   rownames(ords$A$variables)[2] <- rownames(ords$B$variables)[2] <- "v\t2"
   expect_error(write_biplot_data(ords, tempfile()), "variable name 'v\t2' holds a tab", fixed = TRUE)
 })
+
+test_that("a file that cannot be written is named, with the reason", {
+  dir <- tempfile()
+  dir.create(file.path(dir, "a folder"), recursive = TRUE)
+  blocker <- file.path(dir, "a file")
+  writeLines("x", blocker)
+  ords <- two_ordinations()
+  cases <- list(
+    list(file = file.path(dir, "a folder"), error = sprintf("cannot write the data file '%s': it is a folder",
+                                                          file.path(dir, "a folder"))),
+    list(file = file.path(dir, "missing", "x.dat"),
+         error = sprintf("cannot write the data file '%s': No such file or directory",
+                         file.path(dir, "missing", "x.dat"))),
+    list(file = file.path(blocker, "x.dat"), error = "cannot write the data file", names = NULL))
+  for (case in cases) expect_error(write_biplot_data(ords, case$file), case$error, fixed = TRUE)
+  expect_error(write_biplot_data(ords, file.path(dir, "x.dat"), names_file = file.path(dir, "a folder")),
+               "cannot write the names file", fixed = TRUE)
+  expect_error(write_biplot_data(ords, file.path(dir, "x.dat"), answers_file = file.path(blocker, "a")),
+               "cannot write the answers file", fixed = TRUE)
+})
