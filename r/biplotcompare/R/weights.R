@@ -7,7 +7,7 @@
 
 biplot_weights <- function(ordinations, option = 0) {
   run <- as_run(ordinations, option)
-  warn_zero_length(run)
+  warn_degenerate_points(run)
   n <- length(run$points)
   pairs <- run$objects * run$variables
   # One column an ordination, its weights with the objects varying fastest.
