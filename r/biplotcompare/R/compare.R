@@ -82,21 +82,21 @@ run_program <- function(program, args, dir, stdin = "", stdout) {
   invisible(stdout)
 }
 
-print.biplot_comparison <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
+print.biplot_comparison <- function(x, digits = 4L, ...) {
   w <- dim(x$weights)
   cat(sprintf("Comparison of %d biplots of %d objects and %d variables (option %d%s)\n\n",
               w[1L], w[2L], w[3L], x$option,
               if (identical(x$computed_by, "R")) ", computed in R" else ""))
   cat(sprintf("Normalized distances (normalizing constant %s):\n",
-              format(x$normalizing_constant, digits = digits)))
-  print(x$normalized, digits = digits, ...)
+              people_numbers(x$normalizing_constant, digits)))
+  print_lines(matrix_lines(x$normalized, digits))
   invisible(x)
 }
 
-print.biplot_distance_report <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
+print.biplot_distance_report <- function(x, digits = 4L, ...) {
   cat(sprintf("Normalized distances between %d biplots (normalizing constant %s):\n",
-              nrow(x$normalized), format(x$normalizing_constant, digits = digits)))
-  print(x$normalized, digits = digits, ...)
+              nrow(x$normalized), people_numbers(x$normalizing_constant, digits)))
+  print_lines(matrix_lines(x$normalized, digits))
   invisible(x)
 }
 
@@ -159,7 +159,7 @@ plot.biplot_comparison <- function(x, method = "average", main = "Normalized dis
     graphics::rect(grey[, 1L] - 0.5, grey[, 2L] - 0.5, grey[, 1L] + 0.5, grey[, 2L] + 0.5,
                    col = "grey80", border = NA)
   }
-  labels <- matrix(ifelse(is.nan(m), "NaN", formatC(m, format = "f", digits = digits)), n)
+  labels <- matrix(people_numbers(m, digits), n)
   text(rep(seq_len(n), each = n), rep(n:1, n), labels,
        col = ifelse(m > mean(range) | is.nan(m), "black", "white"), cex = min(1, 8 / n))
   axis(1L, seq_len(n), colnames(m), las = 2L, tick = FALSE)

@@ -16,7 +16,7 @@ biplot_compare(ordinations, option = 0,
                program = getOption("biplotcompare.program", "biplot-compare"),
                dir = tempfile("biplot-"))
 
-\method{print}{biplot_comparison}(x, digits = max(3L, getOption("digits") - 3L), \dots)
+\method{print}{biplot_comparison}(x, digits = 4L, \dots)
 \method{plot}{biplot_comparison}(x, method = "average",
      main = "Normalized distances between biplots",
      col = grDevices::hcl.colors(64L, "viridis"), digits = 3L, \dots)
@@ -32,7 +32,10 @@ biplot_compare(ordinations, option = 0,
     data file \file{biplot.dat}, \file{answers.txt}, \file{names.tsv},
     \file{Q.TXT} and the report \file{report.txt}.}
   \item{x, m}{a \code{"biplot_comparison"}.}
-  \item{digits}{digits to show.}
+  \item{digits}{the significant digits of every number shown: \code{print}
+    writes plain decimals with a leading zero (\code{0.05166},
+    \code{0.1600}), aligned on the decimal point, and the scientific form
+    only outside 1e-4 to 1e6; \code{plot} writes the cells' values so.}
   \item{method}{the linkage of the dendrogram, as for \code{\link{hclust}}.}
   \item{main}{the title over the heatmap.}
   \item{col}{the colours of the heatmap, from the smallest distance to the

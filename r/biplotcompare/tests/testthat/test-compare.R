@@ -20,8 +20,8 @@ test_that("the USArrests run gives the program's report, labelled by name", {
   expect_s3_class(d, "dist")
   expect_identical(attr(d, "Labels"), labels)
   expect_identical(as.matrix(d), r$normalized)
-  expect_output(print(r), "Comparison of 4 biplots of 50 objects and 4 variables \\(option 0\\)")
-  expect_output(print(r), "corr0  0.05166")
+  expect_output(print(r), "Comparison of 4 biplots of 50 objects and 4 variables (option 0)", fixed = TRUE)
+  expect_output(print(r), "corr0   0.05166  0        0.02932  0.1266", fixed = TRUE)
 
   picture <- tempfile(fileext = ".png")
   grDevices::png(picture, width = 600, height = 400)

@@ -57,7 +57,7 @@ test_that("the distance report reads as labelled matrices, NaN and INF included"
   expect_identical(r$normalized[1:2, 1:2], matrix(c(0, .291344, .291344, 0), 2,
                                                   dimnames = rep(list(c("one", "two")), 2)))
   expect_identical(unname(as.matrix(as.dist(r))), unname(r$normalized))
-  expect_output(print(r), "Normalized distances between 3 biplots \\(normalizing constant 4\\)")
+  expect_output(print(r), "Normalized distances between 3 biplots (normalizing constant 4.000)", fixed = TRUE)
   names <- tempfile(fileext = ".tsv")
   writeLines(c("kind\tindex\tname", "ordination\t2\ttwo", "object\t1\ts1"), names)
   expect_identical(rownames(read_distance_report(fixture("nan", "report.txt"), names = names)$distances),
