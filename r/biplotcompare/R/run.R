@@ -152,3 +152,49 @@ warn_degenerate_points <- function(run) {
                    "NaN distances for their ordination: ", paste(huge, collapse = "; ")), call. = FALSE)
   }
 }
+
+# What a verb works on: a run of points (a list of ordinations, or the points
+# of a comparison), or the answers file of a run on disk with its names file.
+# The option is a list's (0 when NULL), a comparison's own, or the one the
+# answers give.
+verb_source <- function(x, option = NULL, names = NULL) {
+  if (inherits(x, "biplot_comparison")) {
+    if (!is.null(option) && !identical(check_option(option), x$option)) {
+      stop("a comparison keeps its own option: compare the ordinations again for another",
+           call. = FALSE)
+    }
+    return(as_run(x$points, x$option))
+  }
+  if (is.character(x) && length(x) == 1L && !is.na(x)) {
+    if (!file.exists(x) || dir.exists(x)) {
+      stop(sprintf("'%s' is no answers file: give a list of ordinations, a comparison, or the path of the answers of a run",
+                   x), call. = FALSE)
+    }
+    if (!is.null(names) && (!is.character(names) || length(names) != 1L || !file.exists(names))) {
+      stop("'names' is the path of the run's names file", call. = FALSE)
+    }
+    if (!is.null(option)) {
+      stop("the answers file gives the run's option: 'option' goes with a list of ordinations",
+           call. = FALSE)
+    }
+    labels <- as_names(names)$ordinations
+    return(structure(list(answers = normalizePath(x),
+                          names = if (!is.null(names)) normalizePath(names),
+                          labels = labels_for(labels, length(labels), "ordination"),
+                          option = NA_integer_),
+                     class = "biplot_run_files"))
+  }
+  if (!is.null(names)) {
+    stop("'names' goes with an answers file: the names of a list are its own", call. = FALSE)
+  }
+  as_run(x, if (is.null(option)) 0 else option)
+}
+
+# A whole number as the text of a command's argument.
+whole_number <- function(x, what, lowest, highest = Inf) {
+  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x != round(x) || x < lowest || x > highest) {
+    stop(sprintf("'%s' must be a whole number from %s%s", what, format(lowest),
+                 if (is.finite(highest)) sprintf(" to %s", format(highest)) else ""), call. = FALSE)
+  }
+  format(x, scientific = FALSE)
+}

@@ -30,7 +30,8 @@ biplot_compare(ordinations, option = 0,
     \env{PATH}.}
   \item{dir}{the folder to run in; created when missing.  It keeps the
     data file \file{biplot.dat}, \file{answers.txt}, \file{names.tsv},
-    \file{Q.TXT} and the report \file{report.txt}.}
+    \file{Q.TXT} and the report \file{report.txt}.  A folder that cannot be
+    made or written is an error naming it.}
   \item{x, m}{a \code{"biplot_comparison"}.}
   \item{digits}{the significant digits of every number shown: \code{print}
     writes plain decimals with a leading zero (\code{0.05166},
@@ -53,10 +54,12 @@ biplot_compare(ordinations, option = 0,
 
   The weights come from \file{Q.TXT}, which holds them to seven
   significant digits; the distances from the report, which the program
-  computes from its own 32-bit weights.
+  computes from its own 32-bit weights.  A run that ends without writing
+  \file{Q.TXT} is an error naming the folder.
 }
 \value{
   An object of class \code{"biplot_comparison"}, a list of
+  \item{call}{the call.}
   \item{distances}{the Euclidean distances between the ordinations, a
     symmetric matrix with the ordinations' names.}
   \item{normalized}{the distances divided by the normalizing constant.}
@@ -65,10 +68,15 @@ biplot_compare(ordinations, option = 0,
   \item{weights}{the pair weights, an array [ordination, object,
     variable].}
   \item{option}{the weighting option.}
+  \item{points}{the biplot points of every ordination, a named list of
+    \code{"biplot_points"}: what \code{\link{biplot_check}},
+    \code{\link{biplot_explain}} and \code{\link{biplot_permute}} take from
+    a comparison.}
   \item{files}{the paths of the run's folder and files: \code{dir},
     \code{data}, \code{answers}, \code{names}, \code{pair_weights},
     \code{report}.}
-  \item{computed_by}{the program's name.}
+  \item{computed_by}{the program's name (\code{"R"} for
+    \code{\link{biplot_weights}}).}
 
   \code{print} shows the normalized distances; \code{as.dist} gives them
   as a \code{dist} (the raw distances are the element \code{distances});

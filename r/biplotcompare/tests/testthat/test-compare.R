@@ -22,6 +22,9 @@ test_that("the USArrests run gives the program's report, labelled by name", {
   expect_identical(as.matrix(d), r$normalized)
   expect_output(print(r), "Comparison of 4 biplots of 50 objects and 4 variables (option 0)", fixed = TRUE)
   expect_output(print(r), "corr0   0.05166  0        0.02932  0.1266", fixed = TRUE)
+  expect_identical(r$call, quote(biplot_compare(ordinations = ords, program = program)))
+  expect_identical(names(r$points), labels)
+  expect_identical(r$points$cov1, biplot_points(ords$cov1))
 
   picture <- tempfile(fileext = ".png")
   grDevices::png(picture, width = 600, height = 400)

@@ -24,3 +24,54 @@ test_that("a comparison prints its normalized distances as people read them", {
   expect_prints(read_distance_report(fixture("nan", "report.txt"), names = c("one", "two", "zero point")),
                 "distance-report.txt")
 })
+
+test_that("a check prints its findings as the command does, and its verdict", {
+  fake <- file.path(tempfile(), "biplot-tools")
+  dir.create(dirname(fake))
+  writeLines(c("#!/bin/sh",
+               "[ \"$2\" = --help ] && echo \"Usage: biplot-tools $1 [OPTIONS] ANSWERS\" && exit 0",
+               "printf 'severity\\tfile\\tline\\tcolumn\\terror\\tordination\\tpoint\\tdimension\\tmessage\\n'",
+               "printf 'note\\tanswers.txt\\t1\\t1\\t\\t\\t\\t\\tbiplot-compare opens the data file biplot.dat\\n'",
+               "printf 'error\\tbiplot.dat\\t5\\t1\\t10016\\t1\\t5\\t1\\tabc at ordination 1 (corr1) is not a number\\n'",
+               "printf 'warning\\tbiplot.dat\\t\\t\\t\\t2\\t\\t\\tordination 2 (corr0) gives NaN distances\\n'",
+               "printf 'note\\tQ.TXT\\t\\t\\t\\t\\t\\t\\texists here: the run will overwrite it\\n'",
+               "exit 1"), fake)
+  Sys.chmod(fake, "0755")
+  k <- biplot_check(usarrests_ordinations(), tools = fake)
+  expect_prints(k, "check.txt")
+  expect_prints(summary(k), "check-summary.txt")
+  expect_identical(capture.output(print(k, notes = FALSE))[3:4],
+                   c("biplot.dat:5:1: error: abc at ordination 1 (corr1) is not a number",
+                     "biplot.dat: warning: ordination 2 (corr0) gives NaN distances"))
+})
+
+test_that("an explanation and a permutation test print their tables", {
+  tools <- tools_program("explain")
+  tools_program("permute")
+  program <- compare_program()
+  r <- biplot_compare(usarrests_ordinations(), program = program)
+  e <- biplot_explain(r, "corr1", "cov1", tools = tools)
+  expect_prints(e, "explanation.txt")
+  expect_prints(summary(e), "explanation-summary.txt")
+  p <- biplot_permute(r, permutations = 99, seed = 7, tools = tools)
+  expect_prints(p, "permutation.txt")
+  expect_prints(summary(p), "permutation-summary.txt")
+})
+
+test_that("the pictures of every class are drawn", {
+  program <- compare_program()
+  tools <- tools_program("explain")
+  tools_program("permute")
+  r <- biplot_compare(usarrests_ordinations(), program = program)
+  pictures <- list(comparison = function() plot(r),
+                   explanation = function() plot(biplot_explain(r, 1, 4, tools = tools)),
+                   "explanation, top 20" = function() plot(biplot_explain(r, 1, 4, top = 20, tools = tools)),
+                   permutation = function() plot(biplot_permute(r, permutations = 19, tools = tools)))
+  for (name in names(pictures)) {
+    file <- tempfile(fileext = ".png")
+    grDevices::png(file, width = 700, height = 450)
+    pictures[[name]]()
+    grDevices::dev.off()
+    expect_gt(file.size(file), 3000)
+  }
+})
