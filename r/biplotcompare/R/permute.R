@@ -46,7 +46,7 @@ permutation_notes <- function(x) {
     "score: 1 - distance / null mean (0: no closer than chance, 1: the same pair weights)",
     sprintf("p: (1 + permutations at most as distant) / (1 + %s); <= %s: no permutation came as close",
             format(x$settings$permutations, scientific = FALSE), people_p(floor)),
-    "The null hypothesis is a pair of biplots of unrelated points.")
+    "The null hypothesis is a pair of biplots of unrelated points: biplot_bootstrap() tells how far the distances move with other samples.")
 }
 
 summary.biplot_permutation <- function(object, ...) {

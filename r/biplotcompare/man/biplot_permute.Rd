@@ -53,7 +53,9 @@ biplot_permute(x, permutations = 999, seed = 1,
 }
 \details{
   The null hypothesis is a pair of biplots of unrelated points: for
-  ordinations of one data set it is nearly always rejected.
+  ordinations of one data set it is nearly always rejected.  How far a
+  distance would move with another sample of the sites is what
+  \code{\link{biplot_bootstrap}} tells.
 
   \code{print} shows every pair with its distances, the mean permuted
   distance, the score and the p-values, numbers as people read them; a
@@ -79,7 +81,7 @@ biplot_permute(x, permutations = 999, seed = 1,
     adjustment \code{p_holm}.}
   \code{as.data.frame} gives the table.
 }
-\seealso{\code{\link{biplot_explain}}.}
+\seealso{\code{\link{biplot_bootstrap}}, \code{\link{biplot_explain}}.}
 \examples{
 pca <- prcomp(USArrests, scale. = TRUE)
 ordinations <- list(scale1 = pca, scale0 = biplot_points(pca, scaling = 0),

@@ -32,7 +32,10 @@
     \item \code{\link{biplot_check}}, \code{\link{biplot_explain}} and
       \code{\link{biplot_permute}} call the companion command
       \code{biplot-tools} and return classed results with \code{print},
-      \code{summary} and \code{plot} methods.
+      \code{summary} and \code{plot} methods;
+    \item \code{\link{biplot_bootstrap}} draws the sites again, refits every
+      method and tells how far each distance moves and how well each
+      branch of the tree is supported.
   }
 }
 \section{The program}{

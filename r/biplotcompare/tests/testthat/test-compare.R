@@ -138,3 +138,36 @@ test_that("a failed run is an error carrying the program's report", {
   expect_error(biplot_compare(usarrests_ordinations(), program = "no-such-biplot-compare"),
                "biplot-compare not found on the PATH as 'no-such-biplot-compare'", fixed = TRUE)
 })
+
+test_that("a sign flip of any axis of any ordination leaves every weight and distance as it was, bit for bit", {
+  program <- compare_program()
+  skip_if_not_installed("vegan")
+  data("dune", package = "vegan", envir = environment())
+  sets <- list(usarrests = usarrests_ordinations(),
+               dune = list(pca = biplot_points(vegan::rda(dune), choices = 1:3),
+                           ca = biplot_points(vegan::cca(dune), choices = 1:3, scaling = "symmetric"),
+                           prcomp = biplot_points(prcomp(dune), choices = 1:3)))
+  flip <- function(p, axis) {
+    p$objects[, axis] <- -p$objects[, axis]
+    p$variables[, axis] <- -p$variables[, axis]
+    p
+  }
+  for (set in sets) {
+    set <- lapply(set, biplot_points)
+    ran <- biplot_compare(set, program = program)
+    computed <- biplot_weights(set)
+    for (i in seq_along(set)) {
+      for (axis in seq_len(ncol(set[[i]]$objects))) {
+        flipped <- set
+        flipped[[i]] <- flip(flipped[[i]], axis)
+        again <- biplot_compare(flipped, program = program)
+        expect_identical(again[c("distances", "normalized", "weights")], ran[c("distances", "normalized", "weights")])
+        expect_identical(biplot_weights(flipped)[c("distances", "weights")], computed[c("distances", "weights")])
+      }
+    }
+    # Two axes in another order: the same sums, but for their rounding.
+    swapped <- set
+    swapped[[1]] <- biplot_points(swapped[[1]], choices = c(2, 1, seq_len(ncol(set[[1]]$objects))[-(1:2)]))
+    expect_equal(biplot_compare(swapped, program = program)$distances, ran$distances, tolerance = 1e-5)
+  }
+})

@@ -58,15 +58,40 @@ test_that("an explanation and a permutation test print their tables", {
   expect_prints(summary(p), "permutation-summary.txt")
 })
 
+test_that("a bootstrap prints its intervals, the support of its tree and what went wrong", {
+  program <- compare_program()
+  skip_if_not_installed("vegan")
+  data("dune", package = "vegan", envir = environment())
+  calls <- 0L
+  fits <- list(PCA = function(x) vegan::rda(x),
+               "PCA sites" = function(x) biplot_points(vegan::rda(x), scaling = "sites"),
+               CA = function(x) {
+                 calls <<- calls + 1L
+                 if (calls == 4L) stop("this replicate fails")
+                 vegan::cca(x)
+               },
+               DCA = function(x) vegan::decorana(x))
+  b <- biplot_bootstrap(dune, fits, R = 19, seed = 5, program = program)
+  expect_prints(b, "bootstrap.txt")
+  expect_prints(summary(b), "bootstrap-summary.txt")
+})
+
 test_that("the pictures of every class are drawn", {
   program <- compare_program()
   tools <- tools_program("explain")
   tools_program("permute")
+  skip_if_not_installed("vegan")
+  data("dune", package = "vegan", envir = environment())
   r <- biplot_compare(usarrests_ordinations(), program = program)
+  b <- biplot_bootstrap(dune, list(PCA = function(x) vegan::rda(x), CA = function(x) vegan::cca(x),
+                                   DCA = function(x) vegan::decorana(x)),
+                        R = 5, program = program)
   pictures <- list(comparison = function() plot(r),
                    explanation = function() plot(biplot_explain(r, 1, 4, tools = tools)),
                    "explanation, top 20" = function() plot(biplot_explain(r, 1, 4, top = 20, tools = tools)),
-                   permutation = function() plot(biplot_permute(r, permutations = 19, tools = tools)))
+                   permutation = function() plot(biplot_permute(r, permutations = 19, tools = tools)),
+                   tree = function() plot(b),
+                   intervals = function() plot(b, which = "intervals"))
   for (name in names(pictures)) {
     file <- tempfile(fileext = ".png")
     grDevices::png(file, width = 700, height = 450)
@@ -74,4 +99,7 @@ test_that("the pictures of every class are drawn", {
     grDevices::dev.off()
     expect_gt(file.size(file), 3000)
   }
+  expect_error(plot(biplot_bootstrap(dune, list(PCA = function(x) vegan::rda(x),
+                                                CA = function(x) vegan::cca(x)), R = 2, program = program)),
+               "there is no tree to draw")
 })
