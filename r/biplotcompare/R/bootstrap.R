@@ -394,7 +394,7 @@ plot.biplot_bootstrap <- function(x, which = c("tree", "intervals"), main = NULL
   t <- x$pairs
   if (is.null(main)) main <- sprintf("%s%% bootstrap intervals", format(100 * x$settings$level))
   interval_plot(paste(t$first, "-", t$second), t$normalized, t$lower, t$upper, t$mean,
-                c("observed", "bootstrap interval", "bootstrap mean"), main = main,
+                c("observed", "the bootstrap interval", "the bootstrap mean"), main = main,
                 xlab = "normalized distance", ...)
   invisible(x)
 }

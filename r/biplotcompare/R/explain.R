@@ -12,14 +12,13 @@ biplot_explain <- function(x, a, b, top = NULL, svg = NULL, option = NULL, names
   found <- engine("explain", source, list(tools = tools, a = first$operand, b = second$operand,
                                           svg = svg))
   labels <- point_labels(source)
-  found$pairs$object_name <- named(found$pairs$object_name, found$pairs$object, labels$objects, "object")
-  found$pairs$variable_name <- named(found$pairs$variable_name, found$pairs$variable, labels$variables,
-                                     "variable")
-  found$objects$object_name <- named(found$objects$object_name, found$objects$object, labels$objects,
-                                     "object")
-  found$variables$variable_name <- named(found$variables$variable_name, found$variables$variable,
-                                         labels$variables, "variable")
-  tables <- found[c("pairs", "objects", "variables")]
+  tables <- lapply(found[c("pairs", "objects", "variables")], function(t) {
+    for (kind in c("object", "variable")) {
+      column <- paste0(kind, "_name")
+      if (column %in% names(t)) t[[column]] <- named(t[[column]], t[[kind]], labels[[paste0(kind, "s")]], kind)
+    }
+    t
+  })
   if (!is.null(top)) tables <- lapply(tables, utils::head, top)
   structure(c(list(call = match.call(),
                    settings = c(verb_settings(source),

@@ -79,29 +79,29 @@ plot.biplot_permutation <- function(x, main = "Observed distances against permut
                                     xlab = "distance", ...) {
   t <- x$table
   interval_plot(paste(t$first, "-", t$second), t$distance, t[["null_2.5%"]], t[["null_97.5%"]],
-                t$null_mean, c("observed", "permuted: middle 95%", "permuted: mean"),
+                t$null_mean, c("observed", "the middle 95% of the permuted", "their mean"),
                 main = main, xlab = xlab, ...)
   invisible(x)
 }
 
 # One row a pair: an interval (a grey bar), a mean (a tick) and the observed
-# value (a point), the legend above the rows.
-interval_plot <- function(labels, observed, lower, upper, mean, legend, main, xlab, ...) {
+# value (a point), with a line above saying which is which.
+interval_plot <- function(labels, observed, lower, upper, mean, key, main, xlab, ...) {
   n <- length(labels)
   finite <- c(observed, lower, upper)
   finite <- finite[is.finite(finite)]
   old <- par(no.readonly = TRUE)
   on.exit(par(old))
   par(mar = c(4.5, max(4, 0.55 * max(nchar(labels)) + 1), 4, 1))
-  plot(range(0, finite), c(0.5, n + 1.3), type = "n", yaxt = "n", xlab = xlab, ylab = "",
+  plot(range(0, finite), c(0.5, n + 0.5), type = "n", yaxt = "n", xlab = xlab, ylab = "",
        main = main, ...)
   y <- n:1
   graphics::segments(lower, y, upper, y, lwd = 6, col = "grey75", lend = 1)
   graphics::segments(mean, y - 0.25, mean, y + 0.25, lwd = 2, col = "grey40")
   graphics::points(observed, y, pch = 19)
   axis(2L, y, labels, las = 1L, tick = FALSE)
-  graphics::legend("top", legend, pch = c(19, NA, NA), lwd = c(NA, 6, 2),
-                   col = c("black", "grey75", "grey40"), horiz = TRUE, bty = "n", cex = 0.8)
+  mtext(sprintf("point: %s; bar: %s; tick: %s", key[1L], key[2L], key[3L]),
+        side = 3L, line = 0.3, cex = 0.8)
 }
 
 as.data.frame.biplot_permutation <- function(x, ...) x$table
