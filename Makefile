@@ -49,16 +49,18 @@ test-exhaustive: build
 	cd $(BUILD) && ctest --output-on-failure -L exhaustive
 
 # The conversion benchmarks, then whole runs on generated inputs and their R
-# peer (when R is installed), then the permutation test of biplot-tools and
-# its explain and plot on the largest run (when it is built).
+# peer (when R is installed), then the permutation test of biplot-tools, its
+# relate and bootstrap statistics, and its explain and plot on the largest
+# run (when it is built).
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	./$(BUILD)/conversion_bench
-	./$(BUILD)/whole_run_bench ./$(BUILD)/biplot-compare
+	./$(BUILD)/whole_run_timing ./$(BUILD)/biplot-compare
 	@if command -v Rscript >/dev/null 2>&1; then Rscript r/bench/weights_peer.R ./$(BUILD)/make_data ./$(BUILD)/biplot-compare; else echo "R peer skipped: install R (Debian: apt-get install r-base-core)"; fi
-	@if [ -x ./$(BUILD)/permutation_bench ]; then ./$(BUILD)/permutation_bench; fi
-	@if [ -x ./$(BUILD)/explain_plot_bench ]; then \
-	  ./$(BUILD)/explain_plot_bench ./$(BUILD)/biplot-compare ./$(BUILD)/biplot-tools; fi
+	@if [ -x ./$(BUILD)/permutation_timing ]; then ./$(BUILD)/permutation_timing; fi
+	@if [ -x ./$(BUILD)/statistics_timing ]; then ./$(BUILD)/statistics_timing; fi
+	@if [ -x ./$(BUILD)/explain_plot_timing ]; then \
+	  ./$(BUILD)/explain_plot_timing ./$(BUILD)/biplot-compare ./$(BUILD)/biplot-tools; fi
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBIPLOT_FUZZ=ON

@@ -2,7 +2,7 @@
 // of 2000 objects and 500 variables in 5 dimensions: 20 million weights),
 // against the program's own run on the same files; and their cores alone.
 //
-//   explain_plot_bench PROGRAM TOOLS
+//   explain_plot_timing PROGRAM TOOLS
 //
 // Whole runs are the best of three; the run is made by make_data in a
 // temporary folder.
@@ -17,10 +17,10 @@
 #include <string>
 
 #include "bench/make_data.h"
-#include "tools/explain_contributions.h"
-#include "tools/explain_heatmap.h"
-#include "tools/plot_heatmap.h"
-#include "tools/run_input.h"
+#include "tools/explain/contributions.h"
+#include "tools/explain/difference_heatmap.h"
+#include "tools/plot/distance_heatmap.h"
+#include "tools/check/load_run.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ double best_of_three(const std::string& folder, const std::string& command) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: explain_plot_bench PROGRAM TOOLS\n");
+    std::fprintf(stderr, "usage: explain_plot_timing PROGRAM TOOLS\n");
     return 2;
   }
   const std::string program = std::filesystem::absolute(argv[1]).string();
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   auto start = Clock::now();
-  const tools::LoadedRun loaded = tools::load_run("answers.txt", std::nullopt);
+  const tools::LoadedRun loaded = tools::load_run({"answers.txt"}).run;
   const double load = seconds_since(start);
   std::filesystem::current_path(previous);
   start = Clock::now();

@@ -3,7 +3,7 @@
 // read the weights those distances touch at memory speed; and a small real
 // shape with 9999 permutations.
 //
-//   permutation_bench [THREADS]
+//   permutation_timing [THREADS]
 //
 // The runs are made by make_data in a temporary folder and read with the
 // companion's own loader, as `biplot-tools permute` reads them.
@@ -20,9 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/make_data.h"
-#include "tools/permutation_test.h"
-#include "tools/run_input.h"
+#include "bench/generated_run.h"
+#include "tools/permute/null_distances.h"
 
 namespace {
 
@@ -30,20 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// A run of the given shape, written and read back in `folder`.
-tools::LoadedRun generated_run(const std::filesystem::path& folder, const benchdata::Counts& counts,
-                               std::uint64_t seed) {
-  const std::string answers = benchdata::make_data(counts, seed, (folder / "run.dat").string(), "run.dat");
-  std::FILE* f = std::fopen((folder / "answers.txt").c_str(), "wb");
-  std::fputs(answers.c_str(), f);
-  std::fclose(f);
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
-  tools::LoadedRun run = tools::load_run("answers.txt", std::nullopt);
-  std::filesystem::current_path(previous);
-  return run;
 }
 
 // Seconds for the null distances of every pair.
@@ -98,7 +83,7 @@ int main(int argc, char** argv) {
                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::string pattern = (std::filesystem::temp_directory_path() / "permutation-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("permutation_bench: a temporary folder");
+    std::perror("permutation_timing: a temporary folder");
     return 1;
   }
   const std::filesystem::path folder = pattern;
@@ -106,7 +91,7 @@ int main(int argc, char** argv) {
   // The largest shape: 20 ordinations, 2000 objects, 500 variables.
   {
     const benchdata::Counts counts{5, 20, 2000, 500, 0};
-    tools::LoadedRun run = generated_run(folder, counts, 7);
+    tools::LoadedRun run = benchdata::generated_run(folder, counts, 7);
     const tools::WeightRows rows(run.arrays.pair_weights, counts.objects, counts.variables);
     const double pairs = 20.0 * 19.0 / 2.0;
     const double weights = static_cast<double>(counts.objects) * counts.variables;
@@ -137,7 +122,7 @@ int main(int argc, char** argv) {
   // A small real shape: 7 ordinations of 20 objects and 30 variables.
   {
     const benchdata::Counts counts{3, 7, 20, 30, 0};
-    tools::LoadedRun run = generated_run(folder, counts, 11);
+    tools::LoadedRun run = benchdata::generated_run(folder, counts, 11);
     const tools::WeightRows rows(run.arrays.pair_weights, counts.objects, counts.variables);
     const double all = time_null(rows, 9999, cores);
     const double single = time_null(rows, 9999, 1);

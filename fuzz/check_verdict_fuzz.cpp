@@ -13,7 +13,7 @@
 #include "fuzz_support.h"
 #include "support/in_process.h"
 #include "textio/run_time_errors.h"
-#include "tools/run_check.h"
+#include "tools/check/check_run.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tools::CheckedRun checked;
   try {
-    checked = tools::check_run("answers.txt", std::nullopt, true);
+    checked = tools::check_run({"answers.txt", std::nullopt, textio::default_tab_size});
   } catch (const tools::InputError&) {
     fuzzsupport::broken("check cannot read the run");
   }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build in the directory given as $1 into a fresh temporary
 # prefix and checks what lands there: the program (and biplot-tools, where it
-# is built) in bin/, the manual pages in share/man/man1/, the README, the
-# CHANGELOG and the examples in share/doc/biplot-compare/, and that the
-# installed programs run, on the installed examples too.
+# is built) in bin/, the manual pages in share/man/man1/, the documents and
+# the examples in share/doc/biplot-compare/ (the examples and nothing else,
+# even where a run has left files in examples/), and that the installed
+# programs run, on the installed examples too.
 set -u
 
 build_dir=${1:?usage: install_test.sh BUILD_DIRECTORY}
@@ -34,17 +35,61 @@ if [ -f "$manual" ]; then
   grep -q '^\.TH BIPLOT-COMPARE 1' "$manual" || fail "the manual page has no .TH BIPLOT-COMPARE 1 line"
 fi
 
-# The documents, as they are in the source tree.
+# The documents and the examples, as they are in the source tree.
 doc="$prefix/share/doc/biplot-compare"
-for file in README.md CHANGELOG.md examples/biplots.dat examples/usarrests/README.md \
-            examples/usarrests/usarrests.dat examples/usarrests/answers0.txt \
-            examples/usarrests/answers1.txt examples/usarrests/points.txt; do
+documents="README.md CHANGELOG.md doc/manual.md doc/biplot-tools.md doc/from-r.md doc/building.md
+           doc/reliability.md doc/layout.md doc/usarrests-plot.png doc/usarrests-explain.png
+           doc/from-r.png bench/README.md r/biplotcompare/README.md"
+examples="examples/biplots.dat examples/usarrests/README.md examples/usarrests/usarrests.dat
+          examples/usarrests/answers0.txt examples/usarrests/answers1.txt
+          examples/usarrests/points.txt examples/usarrests/names.tsv
+          examples/usarrests/damaged.dat examples/usarrests/answers-damaged.txt"
+for file in $documents $examples; do
   if [ ! -f "$doc/$file" ]; then
     fail "share/doc/biplot-compare/$file is missing"
   elif ! cmp -s "$doc/$file" "$source_dir/$file"; then
     fail "share/doc/biplot-compare/$file differs from the source tree's"
   fi
 done
+
+# The files of the examples folder installed under $1, against the list.
+expected_examples=$(printf '%s\n' $examples | sort)
+check_examples() {
+  local found
+  found=$(cd "$1" 2>/dev/null && find examples -type f | sort)
+  [ "$found" = "$expected_examples" ] \
+    || fail "$2: the installed examples/ is not the list of examples: $(diff <(echo "$expected_examples") <(echo "$found") | grep '^[<>]' | tr '\n' ' ')"
+}
+check_examples "$doc" "make install"
+
+# What a run in examples/ leaves there, its Q.TXT and the data file of a
+# mistyped name, is not installed: in a copy of the source tree holding both,
+# a fresh configure installs its documentation alone.
+tree="$work/tree"
+mkdir "$tree"
+(cd "$source_dir" && tar -cf - --exclude=./.git --exclude=./build --exclude='./build-*' \
+                          --exclude-tag-all=CMakeCache.txt .) | tar -xf - -C "$tree"
+printf ' biplot.dat               \r\n   0  0\r\n' >"$tree/examples/Q.TXT"
+: >"$tree/examples/biplot.dat"
+if cmake -S "$tree" -B "$tree/build" -DBIPLOT_TESTS=OFF -DBIPLOT_BENCHMARKS=OFF -DBIPLOT_TOOLS=OFF \
+         >"$work/strays.log" 2>&1 &&
+   cmake --install "$tree/build" --prefix "$work/strays" --component documentation >>"$work/strays.log" 2>&1; then
+  check_examples "$work/strays/share/doc/biplot-compare" "with a Q.TXT and a stray .dat in examples/"
+else
+  cat "$work/strays.log" >&2
+  fail "the documentation of a copy of the tree could not be configured and installed"
+fi
+
+# Every relative link of the installed documents leads to an installed file.
+(cd "$doc" && find . -name '*.md') | while IFS= read -r document; do
+  folder=$(dirname "$document")
+  grep -o '](\([^) ]*\)' "$doc/$document" | sed 's/^](//; s/#.*//' | while IFS= read -r target; do
+    case $target in '' | *:*) continue ;; esac
+    [ -e "$doc/$folder/$target" ] || echo "${document#./} links to $target"
+  done
+done >"$work/broken-links"
+[ -s "$work/broken-links" ] \
+  && fail "installed documents link to files not installed: $(tr '\n' ';' <"$work/broken-links")"
 if [ -f "$manual" ]; then
   grep -q 'share/doc/biplot\\-compare/' "$manual" \
     || fail "the manual page does not point to share/doc/biplot-compare/"
@@ -76,7 +121,7 @@ if [ -x "$program" ]; then
     status=$?
     [ "$status" -eq 0 ] || fail "exit status $status for the installed USArrests example, expected 0"
     grep -qF '   4  .160045  .126595  .146366  .000000' "$work/usarrests/stdout" \
-      || fail "the installed USArrests example does not give the README's report"
+      || fail "the installed USArrests example does not give the manual's report"
   fi
 fi
 

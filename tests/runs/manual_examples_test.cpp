@@ -1,9 +1,9 @@
-// The output blocks of README.md are what the program prints. A block marked
-// "<!-- shown: NAME -->" is compared, line by line, with a real run of the
-// case NAME below. Lines starting "$ " are the shell commands of the block
-// and are not compared; trailing blanks are not compared either (the exact
-// bytes of these runs are checked in analysis_run_test.cpp and
-// usarrests_run_test.cpp).
+// The output blocks of README.md and of the manual, doc/manual.md, are what
+// the program prints. A block marked "<!-- shown: NAME -->" is compared, line
+// by line, with a real run of the case NAME below. Lines starting "$ " are
+// the shell commands of the block and are not compared; trailing blanks are
+// not compared either (the exact bytes of these runs are checked in
+// analysis_run_test.cpp and usarrests_run_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -41,11 +41,14 @@ Lines lines_of(const std::string& text) {
   return lines;
 }
 
-// The marked blocks of the manual: name -> the lines inside the fence.
-std::map<std::string, Lines> shown_blocks(const std::string& manual) {
-  std::map<std::string, Lines> blocks;
+// The documents whose marked blocks are checked.
+const char* const documents[] = {"README.md", "doc/manual.md"};
+
+// The marked blocks of a document, added to `blocks`: name -> the lines
+// inside the fence. A name is used once in all the documents.
+void add_shown_blocks(const std::string& document, std::map<std::string, Lines>& blocks) {
   const std::string marker = "<!-- shown: ";
-  const Lines lines = lines_of(manual);
+  const Lines lines = lines_of(document);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].rfind(marker, 0) != 0) continue;
     const std::string name = lines[i].substr(marker.size(), lines[i].find(" -->") - marker.size());
@@ -57,7 +60,6 @@ std::map<std::string, Lines> shown_blocks(const std::string& manual) {
     EXPECT_EQ(blocks.count(name), 0u) << "marker used twice: " << name;
     blocks[name] = block;
   }
-  return blocks;
 }
 
 Lines without_commands(const Lines& block) {
@@ -108,6 +110,12 @@ std::vector<ShownCase> cases() {
          EXPECT_EQ(r.exit_status, 0);
          EXPECT_EQ(block, terminal(r, lines_of(biplots_answers)));
        }},
+      {"biplots-piped",
+       [=](const Lines& block) {
+         const RunResult r = run_program(setup_with({{"biplots.dat", biplots}}, biplots_answers));
+         EXPECT_EQ(r.exit_status, 0);
+         EXPECT_EQ(block, console(r));
+       }},
       {"biplots-qtxt",
        [=](const Lines& block) {
          const RunResult r = run_program(setup_with({{"biplots.dat", biplots}}, biplots_answers));
@@ -156,19 +164,20 @@ std::vector<ShownCase> cases() {
 }
 
 TEST(ManualExamples, EveryShownBlockIsWhatTheProgramPrints) {
-  const std::map<std::string, Lines> blocks = shown_blocks(source_file("README.md"));
+  std::map<std::string, Lines> blocks;
+  for (const char* document : documents) add_shown_blocks(source_file(document), blocks);
   const std::vector<ShownCase> all = cases();
   for (const ShownCase& c : all) {
     SCOPED_TRACE(c.name);
     const auto block = blocks.find(c.name);
-    ASSERT_NE(block, blocks.end()) << "README.md has no block marked " << c.name;
+    ASSERT_NE(block, blocks.end()) << "neither README.md nor doc/manual.md has a block marked " << c.name;
     ASSERT_FALSE(block->second.empty());
     c.check(without_commands(block->second));
   }
   for (const auto& [name, lines] : blocks) {
     bool known = false;
     for (const ShownCase& c : all) known = known || name == c.name;
-    EXPECT_TRUE(known) << "README.md marks a block with no run to compare it with: " << name;
+    EXPECT_TRUE(known) << "a block is marked with no run to compare it with: " << name;
   }
 }
 

@@ -1,102 +1,47 @@
-# A whole run of biplot-compare from R: the files written into a folder, the
-# program started there with the answers on its standard input, its output
-# read back.
+# A whole run of biplot-compare from R: the weights, the distances and the
+# files of the run, from the engine.
 
 biplot_compare <- function(ordinations, option = 0,
                            program = getOption("biplotcompare.program", "biplot-compare"),
                            dir = tempfile("biplot-")) {
   run <- as_run(ordinations, option)
-  program <- find_program(program, "biplot-compare")
-  if (!dir.exists(dir) && !dir.create(dir, recursive = TRUE)) {
-    stop(sprintf("cannot create the folder '%s'", dir), call. = FALSE)
-  }
-  dir <- normalizePath(dir)
-  files <- list(dir = dir,
-                data = file.path(dir, "biplot.dat"),
-                answers = file.path(dir, "answers.txt"),
-                names = file.path(dir, "names.tsv"),
-                pair_weights = file.path(dir, "Q.TXT"),
-                report = file.path(dir, "report.txt"))
-  unlink(files$pair_weights)
-  write_run(run, files$data, names_file = files$names, answers_file = files$answers)
-  # The program opens the data file and writes Q.TXT in the folder it runs in.
-  run_program(program, character(), dir, stdin = files$answers, stdout = files$report)
-
-  names <- list(ordinations = run$labels,
-                objects = run$object_names, variables = run$variable_names)
-  weights <- read_pair_weights(files$pair_weights, names = names, variables = run$variables)
-  attr(weights, "data_file") <- NULL
-  report <- read_distance_report(files$report, names = run$labels)
-  new_comparison(report$distances, report$normalized, report$normalizing_constant, weights,
-                 run$option, files = files, computed_by = basename(program))
+  found <- engine("distances", run, list(program = program, dir = dir, weights = TRUE))
+  weights <- aperm(array(found$weights, c(length(run$points), run$variables, run$objects)),
+                   c(1L, 3L, 2L))
+  dimnames(weights) <- weights_dimnames(run)
+  new_comparison(found$distances, found$normalized, found$normalizing_constant, weights, run,
+                 files = found$files, computed_by = found$computed_by, call = match.call())
 }
 
-new_comparison <- function(distances, normalized, constant, weights, option, files, computed_by) {
-  structure(list(distances = distances, normalized = normalized,
-                 normalizing_constant = constant, weights = weights, option = option,
-                 files = files, computed_by = computed_by),
+# The names of the weights' three dimensions: [ordination, object, variable].
+weights_dimnames <- function(run) {
+  list(ordination = run$labels,
+       object = labels_for(run$object_names, run$objects, "object"),
+       variable = labels_for(run$variable_names, run$variables, "variable"))
+}
+
+new_comparison <- function(distances, normalized, constant, weights, run, files, computed_by, call) {
+  structure(list(call = call, distances = distances, normalized = normalized,
+                 normalizing_constant = constant, weights = weights, option = run$option,
+                 points = run$points, files = files, computed_by = computed_by),
             class = "biplot_comparison")
 }
 
-# The program's full path: as given when it names a folder, else found on
-# the PATH.
-find_program <- function(program, what) {
-  if (!is.character(program) || length(program) != 1L || is.na(program) || !nzchar(program)) {
-    stop(sprintf("'program' is the path of %s", what), call. = FALSE)
-  }
-  given <- grepl("/", program, fixed = TRUE)
-  path <- if (given) path.expand(program) else Sys.which(program)[[1L]]
-  if (!nzchar(path) || !file.exists(path) || dir.exists(path) || file.access(path, 1L) != 0L) {
-    option <- if (what == "biplot-tools") "biplotcompare.tools" else "biplotcompare.program"
-    stop(sprintf(paste0("%s not found %s: build it (make build in its source tree) and give ",
-                        "its path, for example options(%s = \"/path/to/%s\")"),
-                 what, if (given) sprintf("at '%s'", program) else sprintf("on the PATH as '%s'", program),
-                 option, what), call. = FALSE)
-  }
-  normalizePath(path)
-}
-
-# Runs `program` with `args` in the folder `dir`; standard output goes to the
-# file `stdout`, standard error is kept for the report of a failed run. No
-# name reaches the shell unquoted: system2 quotes the command and the
-# redirected files, the arguments are quoted here.
-run_program <- function(program, args, dir, stdin = "", stdout) {
-  errors <- tempfile("stderr-")
-  on.exit(unlink(errors), add = TRUE)
-  if (nzchar(stdin)) stdin <- normalizePath(stdin)
-  stdout <- file.path(normalizePath(dirname(stdout)), basename(stdout))
-  old <- setwd(dir)
-  on.exit(setwd(old), add = TRUE)
-  status <- suppressWarnings(system2(program, shQuote(args), stdin = stdin,
-                                     stdout = stdout, stderr = errors))
-  if (!identical(as.integer(status), 0L)) {
-    said <- c(if (file.exists(errors)) read_records(errors), if (file.exists(stdout)) read_records(stdout))
-    report <- grep("^\\? ", said, value = TRUE)
-    if (length(report) == 0L) report <- utils::tail(said[nzchar(trimws(said))], 3L)
-    stop(structure(class = c("biplot_run_error", "error", "condition"),
-                   list(message = sprintf("%s failed (exit status %d)%s", basename(program),
-                                          as.integer(status),
-                                          if (length(report)) paste0(":\n", paste(report, collapse = "\n")) else ""),
-                        call = NULL, status = as.integer(status), report = report)))
-  }
-  invisible(stdout)
-}
-
-print.biplot_comparison <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
+print.biplot_comparison <- function(x, digits = 4L, ...) {
   w <- dim(x$weights)
   cat(sprintf("Comparison of %d biplots of %d objects and %d variables (option %d%s)\n\n",
               w[1L], w[2L], w[3L], x$option,
               if (identical(x$computed_by, "R")) ", computed in R" else ""))
   cat(sprintf("Normalized distances (normalizing constant %s):\n",
-              format(x$normalizing_constant, digits = digits)))
-  print(x$normalized, digits = digits, ...)
+              people_numbers(x$normalizing_constant, digits)))
+  print_lines(matrix_lines(x$normalized, digits))
   invisible(x)
 }
 
-print.biplot_distance_report <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
+print.biplot_distance_report <- function(x, digits = 4L, ...) {
   cat(sprintf("Normalized distances between %d biplots (normalizing constant %s):\n",
-              nrow(x$normalized), format(x$normalizing_constant, digits = digits)))
-  print(x$normalized, digits = digits, ...)
+              nrow(x$normalized), people_numbers(x$normalizing_constant, digits)))
+  print_lines(matrix_lines(x$normalized, digits))
   invisible(x)
 }
 
@@ -159,7 +104,7 @@ plot.biplot_comparison <- function(x, method = "average", main = "Normalized dis
     graphics::rect(grey[, 1L] - 0.5, grey[, 2L] - 0.5, grey[, 1L] + 0.5, grey[, 2L] + 0.5,
                    col = "grey80", border = NA)
   }
-  labels <- matrix(ifelse(is.nan(m), "NaN", formatC(m, format = "f", digits = digits)), n)
+  labels <- matrix(people_numbers(m, digits), n)
   text(rep(seq_len(n), each = n), rep(n:1, n), labels,
        col = ifelse(m > mean(range) | is.nan(m), "black", "white"), cex = min(1, 8 / n))
   axis(1L, seq_len(n), colnames(m), las = 2L, tick = FALSE)

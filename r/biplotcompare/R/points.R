@@ -7,7 +7,8 @@ biplot_points <- function(x, choices = 1:2, scaling, ...) {
 
 biplot_points.default <- function(x, choices = 1:2, scaling, ...) {
   stop(sprintf(paste0("cannot take biplot points from an object of class %s: ",
-                      "give a prcomp, princomp, vegan rda/cca or ade4 dudi fit, ",
+                      "give a prcomp or princomp fit, a vegan rda, cca, capscale, dbrda, ",
+                      "decorana or metaMDS ordination, an ade4 dudi, ",
                       "or list(objects = , variables = )"),
                paste0("'", class(x), "'", collapse = "/")), call. = FALSE)
 }
@@ -72,41 +73,137 @@ principal_lambda <- function(sdev, n, scaling, pc.biplot) {
   lambda
 }
 
-# vegan rda, cca, capscale and the like: sites and species scores, in the
-# scaling asked for (the arguments of vegan's scores(), such as hill or
-# correlation, go through ...).
-biplot_points.cca <- function(x, choices = 1:2, scaling = "species", ...) {
+# vegan rda, cca, capscale, dbrda: site and species scores in the scaling
+# asked for. `display` names the two kinds of points: the sites as "sites"
+# (their weighted averages, "wa", as vegan's plot draws them) or "lc" (the
+# linear combinations of the constraints), and the variables as "species" or
+# "bp" (the constraints' biplot arrows). The arguments of vegan's scores(),
+# such as hill or correlation, go through `...`.
+biplot_points.cca <- function(x, choices = 1:2, scaling = "species",
+                              display = c("sites", "species"), ...) {
+  display <- vegan_display(display, c("sites", "wa", "lc"), c("species", "bp"))
+  what <- class(x)[1L]
+  constrained <- length(x$CCA$eig) > 0L
+  if (!constrained && (display[1L] == "lc" || display[2L] == "bp")) {
+    stop(sprintf("this %s ordination has no constraints: it has no \"%s\" scores; take display = c(\"sites\", \"species\")",
+                 what, if (display[1L] == "lc") "lc" else "bp"), call. = FALSE)
+  }
+  check_choices(choices, length(x$CA$eig) + length(x$CCA$eig))
+  objects <- vegan_scores(x, display[1L], choices = choices, scaling = scaling, ...)
+  variables <- vegan_scores(x, display[2L], choices = choices, scaling = scaling, ...)
+  if (is.null(variables)) stop(no_species(what), call. = FALSE)
+  vegan_points(objects, variables, choices,
+               sprintf("%s, scaling %s%s", what, format(scaling),
+                       if (identical(display, c("sites", "species"))) "" else
+                         paste0(", ", display[1L], " and ", display[2L])))
+}
+
+# vegan decorana: its site and species scores, as its plot draws them (from
+# the origin unless origin = FALSE goes through `...`). It has no scaling.
+biplot_points.decorana <- function(x, choices = 1:2, scaling, display = c("sites", "species"), ...) {
+  no_scaling(scaling, "decorana")
+  display <- vegan_display(display, "sites", "species")
+  check_choices(choices, ncol(x$rproj))
+  vegan_points(vegan_scores(x, "sites", choices = choices, ...),
+               vegan_scores(x, "species", choices = choices, ...), choices, "decorana")
+}
+
+# vegan metaMDS: its site scores and the species scores it holds when it was
+# fitted to community data. It has no scaling; shrink goes through `...`.
+biplot_points.metaMDS <- function(x, choices = 1:2, scaling, display = c("sites", "species"), ...) {
+  no_scaling(scaling, "metaMDS")
+  display <- vegan_display(display, "sites", "species")
+  check_choices(choices, x$ndim)
+  variables <- vegan_scores(x, "species", choices = choices, ...)
+  if (is.null(variables)) stop(no_species("metaMDS"), call. = FALSE)
+  vegan_points(vegan_scores(x, "sites", choices = choices, ...), variables, choices, "metaMDS")
+}
+
+# The kinds of points to take: one value or two, the objects' kind first.
+vegan_display <- function(display, objects, variables) {
+  if (!is.character(display) || !length(display) %in% 1:2 || anyNA(display) ||
+      !display[1L] %in% objects || length(display) == 2L && !display[2L] %in% variables) {
+    stop(sprintf("'display' names the objects' points (%s) and the variables' (%s)",
+                 paste0("\"", objects, "\"", collapse = " or "),
+                 paste0("\"", variables, "\"", collapse = " or ")), call. = FALSE)
+  }
+  c(display[1L], if (length(display) == 2L) display[2L] else variables[1L])
+}
+
+# One kind of vegan scores as a matrix, or NULL when the ordination has none.
+vegan_scores <- function(x, display, ...) {
   if (!requireNamespace("vegan", quietly = TRUE)) {
     stop("the points of a vegan ordination need the package vegan (Debian: r-cran-vegan)",
          call. = FALSE)
   }
-  check_choices(choices, length(x$CA$eig) + length(x$CCA$eig))
-  s <- vegan::scores(x, choices = choices, display = c("sites", "species"),
-                     scaling = scaling, ...)
-  if (is.null(s$species)) {
-    stop("this ordination has no species scores: it cannot be drawn as a biplot", call. = FALSE)
+  if ("tidy" %in% names(list(...))) {
+    stop("'tidy' is not taken: the points are matrices", call. = FALSE)
   }
-  if (ncol(s$sites) != length(choices)) {
-    stop(sprintf("the ordination has only %d axes of those chosen", ncol(s$sites)), call. = FALSE)
-  }
-  new_biplot_points(s$sites, s$species, seq_along(choices),
-                    sprintf("%s, scaling %s", class(x)[1L], format(scaling)))
+  s <- vegan::scores(x, display = display, ...)
+  if (is.list(s) && length(s) == 1L) s <- s[[1L]]
+  if (!is.matrix(s) || length(s) == 0L) NULL else s
 }
 
-# ade4 dudi: row coordinates (li) or row normed scores (l1), and column
-# coordinates (co) or column normed scores (c1); scatter.dudi draws li with c1.
-biplot_points.dudi <- function(x, choices = 1:2, scaling = c(rows = "li", columns = "c1"), ...) {
-  if (!is.character(scaling) || length(scaling) != 2L ||
-      !scaling[1L] %in% c("li", "l1") || !scaling[2L] %in% c("co", "c1")) {
-    stop("'scaling' of a dudi names its two tables: \"li\" or \"l1\" for the rows, ",
-         "\"co\" or \"c1\" for the columns", call. = FALSE)
+vegan_points <- function(objects, variables, choices, description) {
+  if (ncol(objects) != length(choices) || ncol(variables) != length(choices)) {
+    stop(sprintf("the ordination has only %d axes of those chosen", min(ncol(objects), ncol(variables))),
+         call. = FALSE)
+  }
+  new_biplot_points(objects, variables, seq_along(choices), description)
+}
+
+no_species <- function(what) {
+  sprintf(paste0("this %s ordination has no species scores (it was fitted to dissimilarities): ",
+                 "give it the species with vegan's sppscores(x) <- the community data, ",
+                 "or pass list(objects = , variables = )"), what)
+}
+
+no_scaling <- function(scaling, what) {
+  if (!missing(scaling)) {
+    stop(sprintf("a %s ordination has no scaling: its points are taken as its plot draws them", what),
+         call. = FALSE)
+  }
+}
+
+# ade4 dudi: the row table, li (row coordinates) or l1 (row normed scores),
+# and the column table, co (column coordinates) or c1 (column normed
+# scores), or for a dudi.acm the category means of li ("means"). The
+# default is what the dudi's own scatter() draws.
+biplot_points.dudi <- function(x, choices = 1:2, scaling = dudi_drawn(x), ...) {
+  columns_taken <- c("co", "c1", if (inherits(x, "acm")) "means")
+  if (inherits(x, "pco")) {
+    stop(paste0("a dudi.pco has no variables (its columns are the axes of the distance's ",
+                "Euclidean representation): pass list(objects = x$li, variables = ) ",
+                "with the variables' points"), call. = FALSE)
+  }
+  if (!is.character(scaling) || length(scaling) != 2L || anyNA(scaling) ||
+      !scaling[1L] %in% c("li", "l1") || !scaling[2L] %in% columns_taken) {
+    stop(sprintf(paste0("'scaling' of a dudi names its two tables: \"li\" or \"l1\" for the rows, ",
+                        "%s for the columns"), paste0("\"", columns_taken, "\"", collapse = " or ")),
+         call. = FALSE)
   }
   rows <- as.matrix(x[[scaling[1L]]])
-  columns <- as.matrix(x[[scaling[2L]]])
   check_choices(choices, ncol(rows), "the dudi keeps only %d axes (its nf)")
-  new_biplot_points(rows[, choices, drop = FALSE], columns[, choices, drop = FALSE],
-                    seq_along(choices),
+  columns <- if (scaling[2L] == "means") {
+    # The mean of li over the rows of each category, with the rows' weights:
+    # co times the square root of each axis's eigenvalue.
+    t(t(as.matrix(x$co)[, choices, drop = FALSE]) * sqrt(x$eig[choices]))
+  } else {
+    as.matrix(x[[scaling[2L]]])[, choices, drop = FALSE]
+  }
+  new_biplot_points(rows[, choices, drop = FALSE], columns, seq_along(choices),
                     sprintf("%s, %s and %s", class(x)[1L], scaling[1L], scaling[2L]))
+}
+
+# The tables a dudi's scatter() draws: li and co for a correspondence
+# analysis (scatter.coa), l1 with the modalities' means of it, co, for a
+# fuzzy one (scatter.fca), li with its category means for a multiple one
+# (scatter.acm), li and c1 for the others (scatter.dudi).
+dudi_drawn <- function(x) {
+  if (inherits(x, "coa")) return(c(rows = "li", columns = "co"))
+  if (inherits(x, "fca")) return(c(rows = "l1", columns = "co"))
+  if (inherits(x, "acm")) return(c(rows = "li", columns = "means"))
+  c(rows = "li", columns = "c1")
 }
 
 check_choices <- function(choices, available, what = "the fit has only %d axes") {

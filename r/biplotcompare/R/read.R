@@ -2,8 +2,8 @@
 # distance report it prints. Every record is one line, ending in CR LF;
 # numbers are in fixed or exponent form, INF and NaN behind their sign.
 
-read_records <- function(file, n = -1L) {
-  con <- file(file, open = "rb")
+read_records <- function(file, n = -1L, what = "the file") {
+  con <- open_file(file, "rb", what)
   on.exit(close(con))
   # readLines takes CR LF as one line end.
   readLines(con, n = n, warn = FALSE, encoding = "bytes")
@@ -16,7 +16,8 @@ record_numbers <- function(tokens, file, record) {
   values <- suppressWarnings(as.numeric(tokens))
   bad <- is.na(values) & !is.nan(values)
   if (any(bad)) {
-    stop(sprintf("%s:%d: '%s' is not a number", file, record, tokens[bad][1L]), call. = FALSE)
+    stop(sprintf("%s%s: '%s' is not a number", file, if (is.na(record)) "" else paste0(":", record),
+                 tokens[bad][1L]), call. = FALSE)
   }
   values
 }
@@ -29,7 +30,7 @@ record_tokens <- function(line) {
 read_pair_weights <- function(file = "Q.TXT", names = NULL, variables = NULL) {
   # The two leading records; the weights are counted and read from the file
   # itself, each once.
-  records <- read_records(file, n = 2L)
+  records <- read_records(file, n = 2L, what = "the pair-weight file")
   if (length(records) < 2L) {
     stop(sprintf("%s holds %d records: a pair-weight file begins with the data file name and the counts",
                  file, length(records)), call. = FALSE)
@@ -44,8 +45,8 @@ read_pair_weights <- function(file = "Q.TXT", names = NULL, variables = NULL) {
   pairs <- max(counts[2L], 0)
   # The number of weights in each record after the counts: every record
   # holds one ordination's weights, however long it is.
-  counts <- count.fields(file, sep = "", quote = "", comment.char = "", skip = 2L,
-                         blank.lines.skip = FALSE)
+  counts <- utils::count.fields(file, sep = "", quote = "", comment.char = "", skip = 2L,
+                                blank.lines.skip = FALSE)
   if (length(counts) != n) {
     stop(sprintf("%s holds the weights of %d ordinations where its counts say %d%s", file,
                  length(counts), n,
@@ -98,7 +99,7 @@ read_pair_weights <- function(file = "Q.TXT", names = NULL, variables = NULL) {
 }
 
 read_distance_report <- function(file, names = NULL) {
-  records <- read_records(file)
+  records <- read_records(file, what = "the distance report")
   heading <- function(text) {
     at <- grep(sprintf("^ *%s *$", text), records)
     if (length(at) == 0L) {
@@ -166,8 +167,12 @@ as_names <- function(names) {
     stop("'names' is a names file, or a list of ordinations, objects and variables names",
          call. = FALSE)
   }
-  table <- utils::read.delim(names, colClasses = "character", quote = "", comment.char = "",
-                             na.strings = character(), encoding = "UTF-8", check.names = FALSE)
+  lines <- read_records(names, what = "the names file")
+  Encoding(lines) <- "UTF-8"
+  table <- if (length(lines)) {
+    utils::read.delim(text = lines, colClasses = "character", quote = "", comment.char = "",
+                      na.strings = character(), check.names = FALSE)
+  }
   if (!identical(colnames(table), c("kind", "index", "name"))) {
     stop(sprintf("%s:1: a names file begins with the header kind, index and name, tab-separated",
                  names), call. = FALSE)

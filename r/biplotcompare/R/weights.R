@@ -7,7 +7,7 @@
 
 biplot_weights <- function(ordinations, option = 0) {
   run <- as_run(ordinations, option)
-  warn_zero_length(run)
+  warn_degenerate_points(run)
   n <- length(run$points)
   pairs <- run$objects * run$variables
   # One column an ordination, its weights with the objects varying fastest.
@@ -36,9 +36,7 @@ biplot_weights <- function(ordinations, option = 0) {
   constant <- 2 * sqrt(pairs)
   dimnames(distances) <- list(run$labels, run$labels)
   weights <- aperm(array(weights, c(run$objects, run$variables, n)), c(3L, 1L, 2L))
-  dimnames(weights) <- list(ordination = run$labels,
-                            object = labels_for(run$object_names, run$objects, "object"),
-                            variable = labels_for(run$variable_names, run$variables, "variable"))
-  new_comparison(distances, distances / constant, constant, weights, run$option,
-                 files = NULL, computed_by = "R")
+  dimnames(weights) <- weights_dimnames(run)
+  new_comparison(distances, distances / constant, constant, weights, run,
+                 files = NULL, computed_by = "R", call = match.call())
 }

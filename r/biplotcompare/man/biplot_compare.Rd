@@ -16,7 +16,7 @@ biplot_compare(ordinations, option = 0,
                program = getOption("biplotcompare.program", "biplot-compare"),
                dir = tempfile("biplot-"))
 
-\method{print}{biplot_comparison}(x, digits = max(3L, getOption("digits") - 3L), \dots)
+\method{print}{biplot_comparison}(x, digits = 4L, \dots)
 \method{plot}{biplot_comparison}(x, method = "average",
      main = "Normalized distances between biplots",
      col = grDevices::hcl.colors(64L, "viridis"), digits = 3L, \dots)
@@ -30,9 +30,13 @@ biplot_compare(ordinations, option = 0,
     \env{PATH}.}
   \item{dir}{the folder to run in; created when missing.  It keeps the
     data file \file{biplot.dat}, \file{answers.txt}, \file{names.tsv},
-    \file{Q.TXT} and the report \file{report.txt}.}
+    \file{Q.TXT} and the report \file{report.txt}.  A folder that cannot be
+    made or written is an error naming it.}
   \item{x, m}{a \code{"biplot_comparison"}.}
-  \item{digits}{digits to show.}
+  \item{digits}{the significant digits of every number shown: \code{print}
+    writes plain decimals with a leading zero (\code{0.05166},
+    \code{0.1600}), aligned on the decimal point, and the scientific form
+    only outside 1e-4 to 1e6; \code{plot} writes the cells' values so.}
   \item{method}{the linkage of the dendrogram, as for \code{\link{hclust}}.}
   \item{main}{the title over the heatmap.}
   \item{col}{the colours of the heatmap, from the smallest distance to the
@@ -50,10 +54,12 @@ biplot_compare(ordinations, option = 0,
 
   The weights come from \file{Q.TXT}, which holds them to seven
   significant digits; the distances from the report, which the program
-  computes from its own 32-bit weights.
+  computes from its own 32-bit weights.  A run that ends without writing
+  \file{Q.TXT} is an error naming the folder.
 }
 \value{
   An object of class \code{"biplot_comparison"}, a list of
+  \item{call}{the call.}
   \item{distances}{the Euclidean distances between the ordinations, a
     symmetric matrix with the ordinations' names.}
   \item{normalized}{the distances divided by the normalizing constant.}
@@ -62,10 +68,15 @@ biplot_compare(ordinations, option = 0,
   \item{weights}{the pair weights, an array [ordination, object,
     variable].}
   \item{option}{the weighting option.}
+  \item{points}{the biplot points of every ordination, a named list of
+    \code{"biplot_points"}: what \code{\link{biplot_check}},
+    \code{\link{biplot_explain}} and \code{\link{biplot_permute}} take from
+    a comparison.}
   \item{files}{the paths of the run's folder and files: \code{dir},
     \code{data}, \code{answers}, \code{names}, \code{pair_weights},
     \code{report}.}
-  \item{computed_by}{the program's name.}
+  \item{computed_by}{the program's name (\code{"R"} for
+    \code{\link{biplot_weights}}).}
 
   \code{print} shows the normalized distances; \code{as.dist} gives them
   as a \code{dist} (the raw distances are the element \code{distances});

@@ -15,9 +15,10 @@
   This package is the step before and after the program:
   \itemize{
     \item \code{\link{biplot_points}} takes the object and variable points
-      of an ordination as its own biplot function draws them
-      (\code{prcomp}, \code{princomp}, \pkg{vegan} \code{rda} and
-      \code{cca}, \pkg{ade4} \code{dudi});
+      of an ordination as its own plot draws them (\code{prcomp},
+      \code{princomp}, \pkg{vegan} \code{rda}, \code{cca},
+      \code{capscale}, \code{dbrda}, \code{decorana} and \code{metaMDS},
+      \pkg{ade4} \code{dudi} of every kind);
     \item \code{\link{write_biplot_data}} writes the data file, the answers
       and the names file of a run;
     \item \code{\link{biplot_compare}} runs the program and reads its
@@ -28,8 +29,13 @@
       outside R;
     \item \code{\link{biplot_weights}} computes the same weights and
       distances in R, in double precision;
-    \item \code{\link{biplot_permute}} and \code{\link{biplot_explain}} call
-      the companion command \code{biplot-tools}.
+    \item \code{\link{biplot_check}}, \code{\link{biplot_explain}} and
+      \code{\link{biplot_permute}} call the companion command
+      \code{biplot-tools} and return classed results with \code{print},
+      \code{summary} and \code{plot} methods;
+    \item \code{\link{biplot_bootstrap}} draws the sites again, refits every
+      method and tells how far each distance moves and how well each
+      branch of the tree is supported.
   }
 }
 \section{The program}{

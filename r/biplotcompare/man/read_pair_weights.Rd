@@ -14,7 +14,7 @@
 read_pair_weights(file = "Q.TXT", names = NULL, variables = NULL)
 read_distance_report(file, names = NULL)
 
-\method{print}{biplot_distance_report}(x, digits = max(3L, getOption("digits") - 3L), \dots)
+\method{print}{biplot_distance_report}(x, digits = 4L, \dots)
 \method{as.dist}{biplot_distance_report}(m, diag = FALSE, upper = FALSE)
 }
 \arguments{
@@ -31,7 +31,8 @@ read_distance_report(file, names = NULL)
     variable or object names to count, the weights stay one row of pairs
     to an ordination.}
   \item{x, m}{a \code{"biplot_distance_report"}.}
-  \item{digits}{digits to show.}
+  \item{digits}{the significant digits of the numbers shown, as for a
+    comparison's \code{print}.}
   \item{diag, upper}{as for \code{\link{as.dist}}.}
   \item{\dots}{passed on to \code{print}.}
 }

@@ -32,17 +32,23 @@ write_biplot_data(ordinations, file, option = 0,
     takes at most 25 characters.}
 }
 \details{
-  Every coordinate is written with \code{\%.9g}, which gives back every
-  value the program stores (32-bit reals) exactly.
+  The program reads every coordinate into a 32-bit real.  Each is written
+  as the shortest decimal (nine significant digits at most) that reads back
+  as the coordinate rounded to 32 bits, so that the program computes with
+  exactly the real R rounds it to, never a neighbour of it.
 
   The ordinations must have the same objects and the same variables in the
   same order and on as many axes; the first mismatch (in number, in name,
   or the same names in another order) is an error, and nothing is written.
-  Coordinates that are not finite numbers are refused too.
+  Coordinates that are not finite numbers are refused too, and so are
+  those beyond the 32-bit reals (above 3.4028235e+38 in magnitude), which
+  the program would read as infinities.  A file that cannot be written (a
+  folder, a missing folder) is an error naming it and saying why.
 
   A warning names the points of zero length (in the program's 32-bit
   arithmetic): they have no direction, so their weights and every distance
-  of their ordination are NaN.  A warning also says when \code{data_name} is
+  of their ordination are NaN; another the points whose squared length is
+  beyond the 32-bit reals, whose weights and distances are NaN as well.  A warning also says when \code{data_name} is
   longer than the 25 characters the program keeps.
 }
 \value{

@@ -20,8 +20,11 @@ test_that("the USArrests run gives the program's report, labelled by name", {
   expect_s3_class(d, "dist")
   expect_identical(attr(d, "Labels"), labels)
   expect_identical(as.matrix(d), r$normalized)
-  expect_output(print(r), "Comparison of 4 biplots of 50 objects and 4 variables \\(option 0\\)")
-  expect_output(print(r), "corr0  0.05166")
+  expect_output(print(r), "Comparison of 4 biplots of 50 objects and 4 variables (option 0)", fixed = TRUE)
+  expect_output(print(r), "corr0   0.05166  0        0.02932  0.1266", fixed = TRUE)
+  expect_identical(r$call, quote(biplot_compare(ordinations = ords, program = program)))
+  expect_identical(names(r$points), labels)
+  expect_identical(r$points$cov1, biplot_points(ords$cov1))
 
   picture <- tempfile(fileext = ".png")
   grDevices::png(picture, width = 600, height = 400)
@@ -114,8 +117,57 @@ test_that("a failed run is an error carrying the program's report", {
                            stdout = file.path(dir, "report.txt")),
                "? Attempt to read past end of file\n? READ(UNIT=*,...", fixed = TRUE)
 
+  # A program that ends well but writes no Q.TXT, and folders the run cannot use.
+  silent <- file.path(dir, "silent")
+  writeLines(c("#!/bin/sh", "cat >/dev/null", "exit 0"), silent)
+  Sys.chmod(silent, "0755")
+  run <- file.path(tempfile(), "run")
+  dir.create(run, recursive = TRUE)
+  expect_error(biplot_compare(usarrests_ordinations(), program = silent, dir = run),
+               sprintf("silent ended without writing Q.TXT in '%s'", normalizePath(run)), fixed = TRUE)
+  blocker <- file.path(dir, "a file")
+  writeLines("x", blocker)
+  expect_error(biplot_compare(usarrests_ordinations(), program = program, dir = blocker),
+               sprintf("cannot make the folder '%s': a file of that name is there", blocker), fixed = TRUE)
+  expect_error(biplot_compare(usarrests_ordinations(), program = program, dir = file.path(blocker, "run")),
+               sprintf("cannot make the folder '%s': Not a directory", file.path(blocker, "run")),
+               fixed = TRUE)
+
   expect_error(biplot_compare(usarrests_ordinations(), program = file.path(dir, "no-such-program")),
                "biplot-compare not found at", fixed = TRUE)
   expect_error(biplot_compare(usarrests_ordinations(), program = "no-such-biplot-compare"),
                "biplot-compare not found on the PATH as 'no-such-biplot-compare'", fixed = TRUE)
+})
+
+test_that("a sign flip of any axis of any ordination leaves every weight and distance as it was, bit for bit", {
+  program <- compare_program()
+  skip_if_not_installed("vegan")
+  data("dune", package = "vegan", envir = environment())
+  sets <- list(usarrests = usarrests_ordinations(),
+               dune = list(pca = biplot_points(vegan::rda(dune), choices = 1:3),
+                           ca = biplot_points(vegan::cca(dune), choices = 1:3, scaling = "symmetric"),
+                           prcomp = biplot_points(prcomp(dune), choices = 1:3)))
+  flip <- function(p, axis) {
+    p$objects[, axis] <- -p$objects[, axis]
+    p$variables[, axis] <- -p$variables[, axis]
+    p
+  }
+  for (set in sets) {
+    set <- lapply(set, biplot_points)
+    ran <- biplot_compare(set, program = program)
+    computed <- biplot_weights(set)
+    for (i in seq_along(set)) {
+      for (axis in seq_len(ncol(set[[i]]$objects))) {
+        flipped <- set
+        flipped[[i]] <- flip(flipped[[i]], axis)
+        again <- biplot_compare(flipped, program = program)
+        expect_identical(again[c("distances", "normalized", "weights")], ran[c("distances", "normalized", "weights")])
+        expect_identical(biplot_weights(flipped)[c("distances", "weights")], computed[c("distances", "weights")])
+      }
+    }
+    # Two axes in another order: the same sums, but for their rounding.
+    swapped <- set
+    swapped[[1]] <- biplot_points(swapped[[1]], choices = c(2, 1, seq_len(ncol(set[[1]]$objects))[-(1:2)]))
+    expect_equal(biplot_compare(swapped, program = program)$distances, ran$distances, tolerance = 1e-5)
+  }
 })

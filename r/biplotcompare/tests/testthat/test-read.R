@@ -57,7 +57,7 @@ test_that("the distance report reads as labelled matrices, NaN and INF included"
   expect_identical(r$normalized[1:2, 1:2], matrix(c(0, .291344, .291344, 0), 2,
                                                   dimnames = rep(list(c("one", "two")), 2)))
   expect_identical(unname(as.matrix(as.dist(r))), unname(r$normalized))
-  expect_output(print(r), "Normalized distances between 3 biplots \\(normalizing constant 4\\)")
+  expect_output(print(r), "Normalized distances between 3 biplots (normalizing constant 4.000)", fixed = TRUE)
   names <- tempfile(fileext = ".tsv")
   writeLines(c("kind\tindex\tname", "ordination\t2\ttwo", "object\t1\ts1"), names)
   expect_identical(rownames(read_distance_report(fixture("nan", "report.txt"), names = names)$distances),
@@ -108,6 +108,19 @@ test_that("every number form the program writes is read", {
   lf <- tempfile()
   writeLines(lines, lf)
   expect_identical(read_distance_report(lf), read_distance_report(fixture("nan", "report.txt")))
+})
+
+test_that("a file that cannot be read is named, with the reason", {
+  missing <- file.path(tempdir(), "no-such-Q.TXT")
+  expect_error(read_pair_weights(missing),
+               sprintf("cannot read the pair-weight file '%s': there is no such file", missing), fixed = TRUE)
+  expect_error(read_distance_report(tempdir()),
+               sprintf("cannot read the distance report '%s': it is a folder", tempdir()), fixed = TRUE)
+  expect_error(read_pair_weights(fixture("nan", "pair-weights.txt"), names = missing),
+               sprintf("cannot read the names file '%s': there is no such file", missing), fixed = TRUE)
+  empty <- tempfile()
+  file.create(empty)
+  expect_error(read_pair_weights(fixture("nan", "pair-weights.txt"), names = empty), ":1: a names file begins")
 })
 
 test_that("damaged files are refused with the file and record", {

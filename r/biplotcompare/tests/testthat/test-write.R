@@ -9,7 +9,7 @@ two_ordinations <- function() {
   list(A = a, B = b)
 }
 
-test_that("the data file holds every point to %.9g, objects first, ordination after ordination", {
+test_that("the data file holds every point as its 32-bit real, objects first, ordination after ordination", {
   ords <- usarrests_ordinations()
   dir <- tempfile()
   dir.create(dir)
@@ -20,8 +20,8 @@ test_that("the data file holds every point to %.9g, objects first, ordination af
   }))
   written <- matrix(scan(files$data, quiet = TRUE), ncol = 2, byrow = TRUE)
   expect_identical(dim(written), c(4L * 54L, 2L))
-  expect_identical(unname(written), unname(matrix(as.numeric(sprintf("%.9g", expected)), ncol = 2)))
-  expect_equal(unname(written), unname(expected), tolerance = 1e-8)
+  expect_identical(as_float32(unname(written)), as_float32(unname(expected)))
+  expect_equal(unname(written), unname(expected), tolerance = 1e-7)
   # No header, no row names: every line is two numbers.
   lines <- readLines(files$data)
   expect_true(all(grepl("^-?[0-9.e+-]+ -?[0-9.e+-]+$", lines)))
@@ -127,4 +127,82 @@ test_that("names a names file cannot hold are refused", {
   ords <- two_ordinations()
   rownames(ords$A$variables)[2] <- rownames(ords$B$variables)[2] <- "v\t2"
   expect_error(write_biplot_data(ords, tempfile()), "variable name 'v\t2' holds a tab", fixed = TRUE)
+})
+
+# The program's reader scales the digits of a decimal (at most nine here) by
+# a power of ten in double precision and rounds that double to 32 bits, as
+# as_float32(as.numeric(text)) does; each double lies within a few units of
+# 2^-53 of the decimal, which float32_text() keeps at least 2^-40 inside its
+# real's rounding interval, so the two readings give the same real.
+test_that("every coordinate is written as the shortest decimal that reads back as its 32-bit real", {
+  set.seed(20240523)
+  n <- 100000L
+  sample <- c(
+    (runif(n) - 0.5) * 10^runif(n, -44, 38.5),  # every magnitude, subnormals included
+    rnorm(n),                                    # ordination scores
+    -460.00425740672114,                         # read one unit off from its %.9g
+    float32_of_bits(c(1L, 2L, 0x007FFFFFL, 0x00800000L, 0x3F800000L, 0x7F7FFFFEL, 0x7F7FFFFFL)),
+    3.4028235677973362e38,                       # just below the rounding edge of the largest
+    16777217, 0.1, 1 / 3, 2^-126, 1e-45, 0, -0)
+  text <- float32_text(sample)
+  raw32 <- function(x) writeBin(as.double(x), raw(), size = 4L)
+  expect_identical(raw32(as.numeric(text)), raw32(sample))
+  expect_identical(text[sample == -460.00425740672114], "-460.00427")
+  expect_identical(sprintf("%08X", float32_bits(abs(as.numeric(text[2L * n + 1L])))), "43E6008C")
+  # The fault this guards against: %.9g of the double is read as another
+  # real for about one double in a hundred.
+  expect_gt(mean(raw32(as.numeric(sprintf("%.9g", sample[1:n]))) != raw32(sample[1:n])), 0.0025)
+  # None is longer than it must be: one digit fewer reads as another real,
+  # or lies on the edge of the real's rounding interval or within 2^-40 of it.
+  digits <- nchar(sub("^0+", "", gsub("[-.]", "", sub("e.*$", "", text))))
+  shorter <- which(digits > 1L)
+  f <- abs(as_float32(sample[shorter]))
+  fewer <- abs(as.numeric(sprintf(paste0("%.", digits[shorter] - 1L, "g"), f)))
+  same <- as_float32(fewer) == f
+  bits <- float32_bits(f[same])
+  to_edge <- pmin(abs(fewer[same] - (f[same] + float32_of_bits(bits + 1L)) / 2),
+                  abs(fewer[same] - (f[same] + float32_of_bits(bits - 1L)) / 2))
+  expect_true(all(to_edge <= f[same] * 2^-40))
+  expect_lt(sum(same), 0.005 * length(shorter))
+  expect_identical(text[sample %in% c(0.1, 16777217, 1e-45)], c("16777216", "0.1", "1e-45"))
+})
+
+test_that("a file that cannot be written is named, with the reason", {
+  dir <- tempfile()
+  dir.create(file.path(dir, "a folder"), recursive = TRUE)
+  blocker <- file.path(dir, "a file")
+  writeLines("x", blocker)
+  ords <- two_ordinations()
+  cases <- list(
+    list(file = file.path(dir, "a folder"), error = sprintf("cannot write the data file '%s': it is a folder",
+                                                          file.path(dir, "a folder"))),
+    list(file = file.path(dir, "missing", "x.dat"),
+         error = sprintf("cannot write the data file '%s': No such file or directory",
+                         file.path(dir, "missing", "x.dat"))),
+    list(file = file.path(blocker, "x.dat"), error = "cannot write the data file", names = NULL))
+  for (case in cases) expect_error(write_biplot_data(ords, case$file), case$error, fixed = TRUE)
+  expect_error(write_biplot_data(ords, file.path(dir, "x.dat"), names_file = file.path(dir, "a folder")),
+               "cannot write the names file", fixed = TRUE)
+  expect_error(write_biplot_data(ords, file.path(dir, "x.dat"), answers_file = file.path(blocker, "a")),
+               "cannot write the answers file", fixed = TRUE)
+})
+
+test_that("coordinates beyond the 32-bit reals are refused, and lengths beyond them warned about", {
+  ords <- two_ordinations()
+  big <- ords
+  big$B$objects["s2", 1] <- 1e39
+  expect_error(write_biplot_data(big, tempfile()),
+               "ordination 'B' has a coordinate beyond the 32-bit reals of biplot-compare (1e+39, where the largest is 3.4028235e+38): object 's2'",
+               fixed = TRUE)
+  expect_error(biplot_weights(big), "beyond the 32-bit reals", fixed = TRUE)
+  # The largest real itself is a coordinate like any other; its square is not.
+  large <- ords
+  large$A$variables["v2", ] <- c(3.4028234e38, 0)
+  large$B$objects["s1", ] <- c(1e20, 1e20)
+  expect_warning(write_biplot_data(large, tempfile()),
+                 "squared length is beyond the 32-bit reals give NaN weights and NaN distances for their ordination: 'A': variable 'v2'; 'B': object 's1'",
+                 fixed = TRUE)
+  program <- compare_program()
+  r <- suppressWarnings(biplot_compare(large, program = program))
+  expect_true(is.nan(r$distances["A", "B"]))
 })

@@ -1,0 +1,101 @@
+// explain: why two ordinations of a run differ, pair by pair, object by
+// object and variable by variable.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/cli/verb_options.h"
+#include "tools/cli/verb_run.h"
+#include "tools/cli/verbs.h"
+#include "tools/explain/contributions.h"
+#include "tools/explain/difference_heatmap.h"
+#include "tools/explain/explain_report.h"
+#include "tools/run/loaded_run.h"
+
+namespace tools {
+
+namespace {
+
+struct ExplainOptions {
+  std::string answers;
+  std::string first;
+  std::string second;
+  std::string names;
+  std::string output;
+  std::size_t top = 10;
+  bool tsv = false;
+};
+
+int run_explain(const ExplainOptions& options) {
+  const LoadedRun run = load_for_verb(run_files(options.answers, options.names));
+  const std::int32_t a = find_ordination(options.first, run);
+  const std::int32_t b = find_ordination(options.second, run);
+  const std::size_t ranked =
+      options.tsv ? static_cast<std::size_t>(std::max(run.counts.pair_count, 0)) : options.top;
+  const Contributions c = contributions(run.arrays.pair_weights, run.parameters.object_count,
+                                        run.parameters.variable_count, a, b, ranked);
+  const std::int32_t n = run.arrays.distances.ordinations;
+  const float normalized = normalized_distances(
+      run)[static_cast<std::size_t>(a - 1) + static_cast<std::size_t>(n) * (b - 1)];
+  if (options.output == "-") {
+    // Standard output carries the picture alone.
+  } else if (options.tsv) {
+    write_explain_tsv(run, c, std::cout);
+  } else {
+    write_explain_text(run, a, b, normalized, c, options.top, options.answers, std::cout);
+  }
+  std::cout.flush();
+  if (!options.output.empty()) {
+    if (!c.ranked()) {
+      std::cerr << "biplot-tools explain: no picture: "
+                << (c.nan_pairs != 0 ? "the distance is NaN" : "the distance is 0") << '\n';
+    } else {
+      write_output_file(options.output,
+                        difference_heatmap_svg(difference_picture(run, a, b, c, normalized)));
+    }
+  }
+  return c.nan_pairs != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void add_explain_verb(CLI::App& app, VerbRun& run) {
+  auto* verb = app.add_subcommand(
+      "explain", "Tell which objects and variables make two ordinations of a run differ.");
+  verb->footer(
+      "A and B are ordination numbers, from 1, or names from the names file. The shares are "
+      "those of the squared distance, the sum of the squared weight differences. Exit status: "
+      "0 when the distance is explained; 1 when it is NaN; 2 for a usage error, when the "
+      "answers, the data or the names cannot be read (or the run would stop), when A or B is "
+      "not in the run, or when the picture cannot be written.");
+  auto options = std::make_shared<ExplainOptions>();
+  add_answers_option(*verb, options->answers);
+  verb->add_option("A", options->first, "the first ordination: its number or its name")
+      ->required()
+      ->option_text("N|NAME");
+  verb->add_option("B", options->second, "the second ordination: its number or its name")
+      ->required()
+      ->option_text("N|NAME");
+  add_names_option(*verb, options->names);
+  constexpr std::size_t top_max = 2147483647;  // no run has more pairs
+  verb->add_option("--top", options->top,
+                   "how many pairs, objects and variables to list, " + range_words(1, top_max) +
+                       " (default " + std::to_string(options->top) + ")")
+      ->default_val(options->top)
+      ->check(CLI::Range(std::size_t{1}, top_max))
+      ->option_text("N");
+  verb->add_flag("--tsv", options->tsv, "every pair, object and variable as a tab-separated table");
+  verb->add_option("-o,--output", options->output,
+                   "also draw the weight differences as an SVG heatmap in this file; - for "
+                   "standard output, which then holds the picture alone")
+      ->option_text("FILE");
+  verb->callback([&run, options] {
+    run = [options] { return run_guarded("explain", [&] { return run_explain(*options); }); };
+  });
+}
+
+}  // namespace tools

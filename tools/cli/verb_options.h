@@ -1,0 +1,30 @@
+#pragma once
+// The options every verb takes the same way, the answers file and the names
+// file, and the run files they name.
+
+#include <cstdint>
+#include <string>
+
+#include "tools/run/run_files.h"
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace tools {
+
+// ANSWERS FILE, required: the text given to biplot-compare, - for standard
+// input.
+CLI::Option* add_answers_option(CLI::App& verb, std::string& answers);
+// --names FILE: the names of ordinations, objects and variables.
+CLI::Option* add_names_option(CLI::App& verb, std::string& names);
+
+// The help's words for a whole number from `low` to `high`: "1 to 4096".
+[[nodiscard]] std::string range_words(std::uint64_t low, std::uint64_t high);
+
+// The run the options name (no names file where --names was not given),
+// read with the tab stops TABSIZE sets.
+[[nodiscard]] RunFiles run_files(const std::string& answers, const std::string& names);
+
+}  // namespace tools

@@ -1,0 +1,37 @@
+#pragma once
+// The names file: who the ordinations, objects and variables are. It is
+// tab-separated, with the header line "kind<TAB>index<TAB>name", kind one of
+// ordination, object, variable, index from 1. Whatever has no name is shown
+// by its number: "ordination 3", "object 12", "variable 4".
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace tools {
+
+class Names {
+ public:
+  enum class Kind { ordination, object, variable };
+
+  std::string ordination(std::int32_t i) const;
+  std::string object(std::int32_t j) const;
+  std::string variable(std::int32_t m) const;
+  // The number, and the name after it where there is one:
+  // "variable 30 (Achimill)", "object 12".
+  std::string labelled(Kind kind, std::int32_t index) const;
+  // The name given, or nullptr.
+  const std::string* find(Kind kind, std::int32_t index) const;
+  // The highest index named of a kind; 0 when none is.
+  std::int32_t highest(Kind kind) const;
+  void set(Kind kind, std::int32_t index, std::string name);
+
+ private:
+  std::map<std::int32_t, std::string> names_[3];
+};
+
+// Reads the names file at `path`. Throws InputError, naming the line, when
+// it cannot be read or is not in this form.
+[[nodiscard]] Names read_names(const std::string& path);
+
+}  // namespace tools
