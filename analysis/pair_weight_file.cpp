@@ -7,6 +7,7 @@
 #include "analysis/scratch_memory.h"
 #include "textio/free_format_output.h"
 #include "textio/units.h"
+#include "textio/vector_clones.h"
 
 namespace analysis {
 
@@ -25,16 +26,6 @@ constexpr std::string_view pair_weight_file_name = "Q.TXT";
 constexpr std::size_t columns_at_once = 128;
 constexpr std::size_t columns_ahead = 2 * columns_at_once;
 
-// Asks for the cache line at `address` ahead of its use, where the compiler
-// has a way to; elsewhere nothing.
-void fetch_ahead(const void* address) {
-#if defined(__GNUC__)
-  __builtin_prefetch(address);
-#else
-  static_cast<void>(address);
-#endif
-}
-
 // One record: the weights of `row` across the matrix, the weights of the
 // `ahead` rows after it copied into `copies` on the way.
 void write_row_across(const PairWeightMatrix& w, std::int32_t row, std::size_t pairs,
@@ -48,7 +39,7 @@ void write_row_across(const PairWeightMatrix& w, std::int32_t row, std::size_t p
       const float* column = own + first * stride;
       float* copy = copies + first;
       for (std::size_t q = 0; q < here; ++q, column += stride) {
-        if (first + q + columns_ahead < pairs) fetch_ahead(column + columns_ahead * stride);
+        if (first + q + columns_ahead < pairs) textio::fetch_ahead(column + columns_ahead * stride);
         for (std::size_t r = 1; r <= ahead; ++r) copy[(r - 1) * pairs + q] = column[r];
       }
     }

@@ -181,16 +181,6 @@ T opaque(T value) {
   return value;
 }
 
-// Asks for the cache line at `address` ahead of its use, where the compiler
-// has a way to; elsewhere nothing.
-void fetch_ahead(const void* address) {
-#if defined(__GNUC__)
-  __builtin_prefetch(address);
-#else
-  static_cast<void>(address);
-#endif
-}
-
 // The eight digits of n < 10^8 as characters, d1 in the lowest byte: the two
 // halves, then hundreds, then tens, split in all lanes at once.
 std::uint64_t digit_chars(std::uint32_t n) {

@@ -55,6 +55,17 @@ enum class VectorUnit { baseline, avx2, avx512 };
 #endif
 }
 
+// Asks for the cache line at `address` ahead of its use, where the compiler
+// has a way to; elsewhere nothing. A loop that reads across a matrix uses
+// it to have the lines some values ahead arrive while it works.
+inline void fetch_ahead(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  static_cast<void>(address);
+#endif
+}
+
 // The widest unit this machine can run.
 [[nodiscard]] inline VectorUnit widest_vector_unit() {
   if (vector_unit_available(VectorUnit::avx512)) return VectorUnit::avx512;

@@ -12,24 +12,14 @@
 #include "analysis/analysis_fixture.h"
 #include "analysis/pair_weights.h"
 #include "support/in_process.h"
+#include "support/records.h"
 #include "support/reference_analysis.h"
 #include "textio/free_format_input.h"
-#include "textio/free_format_output.h"
 #include "textio/units.h"
 
 namespace {
 
 using namespace testsupport;
-
-std::string real_item(float value) {
-  char chars[textio::item_buffer_size];
-  return std::string(chars, static_cast<std::size_t>(textio::format_real32(value, chars)));
-}
-
-std::string int_item(std::int32_t value) {
-  char chars[textio::item_buffer_size];
-  return std::string(chars, static_cast<std::size_t>(textio::format_int32(value, chars)));
-}
 
 // Q.TXT as its layout says: the name, the counts, one record per ordination.
 std::string expected_file(const char (&name)[analysis::data_file_name_length], const RunArrays& run) {
