@@ -359,17 +359,22 @@ int format_real32(float value, char* out) {
 // (steps on 64-bit lanes take half the values at a time), and compiled for
 // each unit; the few that plain vector operations cannot say well (a table
 // looked up lane by lane, products whose high half is wanted, whether any
-// lane is set) are the unit's own. The masks of a selection are made from
-// signs (all ones where a difference is negative) rather than comparisons,
-// which some compilers take apart lane by lane.
+// lane is set) are the unit's own, as plain operations in the baseline's.
+// The masks of a selection are made from signs (all ones where a difference
+// is negative) rather than comparisons, which some compilers take apart lane
+// by lane. The steps are written in GCC's vector extensions, and the lanes'
+// words laid out for a little-endian machine: elsewhere the items are
+// formatted one by one.
+#if defined(__GNUC__) && !defined(__clang__)
+#define BIPLOT_REAL_LANES 1
+#endif
 
 // Every vector helper below is inlined into its vector unit's one function:
 // no call passes a vector from the code of one unit to another's, so the
 // warning that such a call would change the calling convention does not
 // apply (to the end of the file, where the compiler gives it).
-#if defined(__GNUC__)
+#if defined(BIPLOT_REAL_LANES)
 #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace {
 
@@ -439,6 +444,12 @@ struct BaselineSteps {
     }
     return high;
   }
+  // table[index[l]] in each lane, from a vector's lanes.
+  BIPLOT_CLONE_INLINE static V::U32 pick(const V::U32& table, const V::U32& index) {
+    V::U32 picked;
+    for (std::size_t l = 0; l < V::lanes; ++l) picked[l] = table[index[l] % V::lanes];
+    return picked;
+  }
   BIPLOT_CLONE_INLINE static bool any(const V::I64& mask) {
     bool any = false;
     for (std::size_t l = 0; l < V::lanes / 2; ++l) any = any || mask[l] != 0;
@@ -464,6 +475,10 @@ struct Avx2Steps {
     return reinterpret_cast<V::U16>(
         _mm256_mulhi_epu16(reinterpret_cast<__m256i>(value), reinterpret_cast<__m256i>(factor)));
   }
+  BIPLOT_TARGET_AVX2 static inline V::U32 pick(const V::U32& table, const V::U32& index) {
+    return reinterpret_cast<V::U32>(
+        _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(table), reinterpret_cast<__m256i>(index)));
+  }
   BIPLOT_TARGET_AVX2 static inline bool any(const V::I64& mask) {
     const auto bits = reinterpret_cast<__m256i>(mask);
     return _mm256_testz_si256(bits, bits) == 0;
@@ -487,6 +502,10 @@ struct Avx512Steps {
   BIPLOT_TARGET_AVX512 static inline V::U16 high_times(const V::U16& value, const V::U16& factor) {
     return reinterpret_cast<V::U16>(
         _mm512_mulhi_epu16(reinterpret_cast<__m512i>(value), reinterpret_cast<__m512i>(factor)));
+  }
+  BIPLOT_TARGET_AVX512 static inline V::U32 pick(const V::U32& table, const V::U32& index) {
+    return reinterpret_cast<V::U32>(_mm512_maskz_permutexvar_epi32(
+        0xFFFF, reinterpret_cast<__m512i>(index), reinterpret_cast<__m512i>(table)));
   }
   BIPLOT_TARGET_AVX512 static inline bool any(const V::I64& mask) {
     const auto bits = reinterpret_cast<__m512i>(mask);
@@ -709,7 +728,7 @@ BIPLOT_CLONE_INLINE ItemWords<typename Steps::V> format_lanes(const CutDigits<ty
   const I32 below_eight = e & (e >> 31);
   const I32 first_position = (k.eight + below_eight) & ~((k.eight + below_eight) >> 31);
   const U32 first_half =
-      __builtin_shuffle(k.halves_at, __builtin_bit_cast(U32, (first_position - one) & k.lane_bits)) &
+      Steps::pick(k.halves_at, __builtin_bit_cast(U32, (first_position - one) & k.lane_bits)) &
       ~__builtin_bit_cast(U32, negative_lanes<I32>(first_position - one));
   const I32 first_carry =
       negative_lanes<I32>(k.just_below_carry - __builtin_bit_cast(I32, digits + first_half));
@@ -871,18 +890,9 @@ BIPLOT_CLONE_INLINE std::size_t format_run_in(const float* values, std::size_t c
   return static_cast<std::size_t>(at - out);
 }
 
-// The lanes' words are laid out for a little-endian machine; elsewhere the
-// items are formatted one by one.
-constexpr bool lanes_in_use = std::endian::native == std::endian::little;
-
 std::size_t format_run_baseline(const float* values, std::size_t count, std::size_t stride,
                                 char* out) {
-  if (lanes_in_use) return format_run_in<BaselineSteps>(values, count, stride, out);
-  std::size_t at = 0;
-  for (std::size_t n = 0; n < count; ++n) {
-    at += static_cast<std::size_t>(format_real32(values[n * stride], out + at));
-  }
-  return at;
+  return format_run_in<BaselineSteps>(values, count, stride, out);
 }
 
 #if defined(BIPLOT_VECTOR_UNITS)
@@ -898,16 +908,25 @@ std::size_t format_run_avx512(const float* values, std::size_t count, std::size_
 #endif
 
 }  // namespace
+#endif  // BIPLOT_REAL_LANES
 
 std::size_t format_real32_run(const float* values, std::size_t count, std::size_t stride,
                               char* out, VectorUnit unit) {
+#if defined(BIPLOT_REAL_LANES)
+  if constexpr (std::endian::native == std::endian::little) {
 #if defined(BIPLOT_VECTOR_UNITS)
-  if (unit == VectorUnit::avx512) return format_run_avx512(values, count, stride, out);
-  if (unit == VectorUnit::avx2) return format_run_avx2(values, count, stride, out);
-#else
-  static_cast<void>(unit);
+    if (unit == VectorUnit::avx512) return format_run_avx512(values, count, stride, out);
+    if (unit == VectorUnit::avx2) return format_run_avx2(values, count, stride, out);
 #endif
-  return format_run_baseline(values, count, stride, out);
+    return format_run_baseline(values, count, stride, out);
+  }
+#endif
+  static_cast<void>(unit);
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < count; ++n) {
+    at += static_cast<std::size_t>(format_real32(values[n * stride], out + at));
+  }
+  return at;
 }
 
 std::size_t format_real32_run(const float* values, std::size_t count, std::size_t stride,
