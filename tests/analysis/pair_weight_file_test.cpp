@@ -52,7 +52,7 @@ TEST(PairWeightFile, EveryRowWhateverTheRowsReadAhead) {
       {"no row ahead: each row from the matrix", 0},
       {"one row ahead: pairs of rows", row_bytes},
       {"two rows ahead: the last group of one", 2 * row_bytes + row_bytes / 2},
-      {"every other row ahead of the first", analysis::pair_weight_rows_ahead_limit},
+      {"all later rows ahead of the first", analysis::pair_weight_rows_ahead_limit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -75,7 +75,8 @@ TEST(FreeFormatOutputExhaustive, EveryPatternAsComposedAloneAndInRuns) {
         for (const textio::VectorUnit unit : units) {
           const std::size_t length = textio::format_real32_run(values, run, 1, in_run, unit);
           if (length == starts[run] && std::memcmp(in_run, composed, length) == 0) continue;
-          // The first item that differs: the runs agree up to it.
+          // The first item that differs: the runs agree up to it. Shown are
+          // the run's characters where it stands, and two more.
           std::size_t l = 0;
           while (l + 1 < run && std::memcmp(in_run, composed, starts[l + 1]) == 0) ++l;
           const std::size_t n = std::min(length - std::min(length, starts[l]), starts[l + 1] - starts[l] + 2);
