@@ -4,7 +4,9 @@
 //
 // Every message about a place has the form "FILE:LINE:COLUMN: SEVERITY:
 // TEXT", or "FILE: SEVERITY: TEXT" where no line fits; located() writes it,
-// and nothing else does.
+// and nothing else does. A message is one line: whatever of an input it
+// quotes, the file name included, is shown as shown_text shows it
+// (tools/text/shown_text.h), its control characters written out.
 
 #include <cstdint>
 #include <stdexcept>

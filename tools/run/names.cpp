@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tools/run/diagnostics.h"
+#include "tools/text/shown_text.h"
 
 namespace tools {
 
@@ -13,6 +14,12 @@ namespace {
 
 std::string numbered(const char* kind, std::int32_t index) {
   return std::string(kind) + " " + std::to_string(index);
+}
+
+// The name of `index`, shown, or the number where there is none.
+std::string label(const Names& names, Names::Kind kind, const char* word, std::int32_t index) {
+  const std::string* name = names.find(kind, index);
+  return name != nullptr ? shown_text(*name) : numbered(word, index);
 }
 
 }  // namespace
@@ -33,24 +40,19 @@ void Names::set(Kind kind, std::int32_t index, std::string name) {
 }
 
 std::string Names::ordination(std::int32_t i) const {
-  const std::string* name = find(Kind::ordination, i);
-  return name != nullptr ? *name : numbered("ordination", i);
+  return label(*this, Kind::ordination, "ordination", i);
 }
 
-std::string Names::object(std::int32_t j) const {
-  const std::string* name = find(Kind::object, j);
-  return name != nullptr ? *name : numbered("object", j);
-}
+std::string Names::object(std::int32_t j) const { return label(*this, Kind::object, "object", j); }
 
 std::string Names::variable(std::int32_t m) const {
-  const std::string* name = find(Kind::variable, m);
-  return name != nullptr ? *name : numbered("variable", m);
+  return label(*this, Kind::variable, "variable", m);
 }
 
 std::string Names::labelled(Kind kind, std::int32_t index) const {
   static const char* const kinds[] = {"ordination", "object", "variable"};
   std::string label = numbered(kinds[static_cast<int>(kind)], index);
-  if (const std::string* name = find(kind, index)) label += " (" + *name + ")";
+  if (const std::string* name = find(kind, index)) label += " (" + shown_text(*name) + ")";
   return label;
 }
 

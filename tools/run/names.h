@@ -14,13 +14,17 @@ class Names {
  public:
   enum class Kind { ordination, object, variable };
 
+  // The labels people and scripts are shown: the name, or the number where
+  // there is none. A name is shown as shown_text shows it
+  // (tools/text/shown_text.h): its control characters written out, bytes
+  // that are not UTF-8 as U+FFFD.
   std::string ordination(std::int32_t i) const;
   std::string object(std::int32_t j) const;
   std::string variable(std::int32_t m) const;
   // The number, and the name after it where there is one:
   // "variable 30 (Achimill)", "object 12".
   std::string labelled(Kind kind, std::int32_t index) const;
-  // The name given, or nullptr.
+  // The name given, byte for byte as the names file holds it, or nullptr.
   const std::string* find(Kind kind, std::int32_t index) const;
   // The highest index named of a kind; 0 when none is.
   std::int32_t highest(Kind kind) const;
