@@ -15,6 +15,7 @@
 #include "tools/explain/difference_heatmap.h"
 #include "tools/explain/explain_report.h"
 #include "tools/run/loaded_run.h"
+#include "tools/text/shown_text.h"
 
 namespace tools {
 
@@ -46,7 +47,8 @@ int run_explain(const ExplainOptions& options) {
   } else if (options.tsv) {
     write_explain_tsv(run, c, std::cout);
   } else {
-    write_explain_text(run, a, b, normalized, c, options.top, options.answers, std::cout);
+    write_explain_text(run, a, b, normalized, c, options.top, shown_text(options.answers),
+                       std::cout);
   }
   std::cout.flush();
   if (!options.output.empty()) {

@@ -87,11 +87,6 @@ int run_permute(const PermuteOptions& options) {
     } else {
       write_text_table(tests, summary, run.names, std::cout);
     }
-    std::cout.flush();
-    if (!std::cout) {
-      std::cerr << "biplot-tools permute: the table could not be written\n";
-      return 2;
-    }
     return 0;
   } catch (const std::bad_alloc&) {
     std::cout.flush();

@@ -13,8 +13,8 @@ namespace tools {
 // load_run of `files`, its warning (when there is one) on standard error.
 [[nodiscard]] LoadedRun load_for_verb(const RunFiles& files);
 
-// Writes `bytes` to `path` ("-": standard output); throws InputError when
-// it cannot.
+// Writes `bytes` to `path` ("-": standard output, whose failure the command
+// reports at its end); throws InputError when the file cannot be written.
 void write_output_file(const std::string& path, const std::string& bytes);
 
 // Runs a verb's work and returns its exit status; an input it cannot use

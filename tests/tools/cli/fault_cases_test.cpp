@@ -1,0 +1,200 @@
+// biplot-tools under faults, end to end through the built command: standard
+// output on a full device, closed or a pipe nobody reads; names that hold
+// terminal controls. Each case checks the exit status, the message, what
+// reached standard output, and the files left in the folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/example_run.h"
+#include "support/run_harness.h"
+
+namespace {
+
+using testsupport::RunResult;
+using testsupport::RunSetup;
+
+// Two ordinations of two objects and two variables in two dimensions.
+const std::string answers = "b.dat\n2\n2\n2\n2\n0\n";
+// Names that would retitle the terminal and clear it, one with a C1 control
+// introducer, one with a byte that is not UTF-8.
+const std::string hostile_names =
+    "kind\tindex\tname\n"
+    "ordination\t1\t\x1b]0;pwned\x07\x1b[2J\n"
+    "ordination\t2\t\xc2\x9b" "31mred\n"
+    "object\t1\tA\tB\r\n"
+    "variable\t2\tLatin-1 \xe9\n";
+
+enum class Output { file, full_device, closed, broken_pipe };
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  // Standard error holds this (empty: standard error is empty).
+  std::string err;
+  // Standard output holds each of these (when it is a file).
+  std::vector<std::string> out = {};
+  Output output = Output::file;
+  std::map<std::string, std::string> files = {};  // beside b.dat and answers.txt
+  std::vector<std::string> made = {};            // files the run makes
+};
+
+// The lines of a text hold no control character but the line feed (and,
+// where `tabs`, the tab), and no byte that is not UTF-8 (U+FFFD in its
+// place): nothing read from an input reaches a terminal as a control.
+void expect_no_controls(const std::string& text, bool tabs, const char* stream) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool allowed = byte == '\n' || (tabs && byte == '\t');
+    EXPECT_TRUE(allowed || (byte >= 0x20 && byte != 0x7f))
+        << stream << " holds the byte " << int(byte) << " at " << i << ":\n" << text;
+    if (byte == 0xc2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      EXPECT_FALSE(next >= 0x80 && next < 0xa0) << stream << " holds a C1 control:\n" << text;
+    }
+    if (byte == 0xe9) ADD_FAILURE() << stream << " holds a Latin-1 byte:\n" << text;
+  }
+}
+
+void expect_case(const FaultCase& c) {
+  SCOPED_TRACE(c.name);
+  RunSetup setup;
+  setup.program = BIPLOT_TOOLS_PATH;
+  setup.files = {{"b.dat", testsupport::example_data}, {"answers.txt", answers}};
+  for (const auto& [name, bytes] : c.files) setup.files[name] = bytes;
+  setup.arguments = c.arguments;
+  setup.timeout_seconds = 120;
+  switch (c.output) {
+    case Output::file: break;
+    case Output::full_device: setup.stdout_path = "/dev/full"; break;
+    case Output::closed: setup.closed_streams = {1}; break;
+    case Output::broken_pipe: setup.stdout_closed_pipe = true; break;
+  }
+  const RunResult result = testsupport::run_program(setup);
+  ASSERT_FALSE(result.timed_out) << "no end within the timeout";
+  EXPECT_EQ(result.exit_status, c.status) << result.err;
+  if (c.err.empty()) {
+    EXPECT_EQ(result.err, "");
+  } else {
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << "no\n  " << c.err << "\nin\n"
+                                                         << result.err;
+  }
+  for (const std::string& text : c.out) {
+    EXPECT_NE(result.out.find(text), std::string::npos) << "no\n  " << text << "\nin\n"
+                                                        << result.out;
+  }
+  expect_no_controls(result.err, false, "standard error");
+  expect_no_controls(result.out, true, "standard output");
+  // The inputs as they were; nothing else made but what the case names,
+  // and no temporary file left.
+  for (const auto& [name, bytes] : setup.files) {
+    const auto left = result.files.find(name);
+    ASSERT_NE(left, result.files.end()) << name << " is gone";
+    EXPECT_EQ(left->second, bytes) << name << " was changed";
+  }
+  for (const auto& [name, bytes] : result.files) {
+    if (setup.files.count(name) != 0) continue;
+    EXPECT_NE(std::find(c.made.begin(), c.made.end(), name), c.made.end())
+        << name << " was made";
+  }
+  for (const std::string& name : c.made) {
+    EXPECT_NE(result.files.count(name), 0u) << name << " was not made";
+  }
+}
+
+TEST(FaultCases, StandardOutputThatCannotBeWritten) {
+  const std::string full = "<stdout>: error: cannot write: No space left on device\n";
+  const std::string closed = "<stdout>: error: cannot write: Bad file descriptor\n";
+  const std::string broken = "<stdout>: error: cannot write: Broken pipe\n";
+  const FaultCase cases[] = {
+      {"check's findings", {"check", "answers.txt"}, 2, "biplot-tools check: " + full, {},
+       Output::full_device},
+      {"check's table", {"check", "--tsv", "answers.txt"}, 2, "biplot-tools check: " + full, {},
+       Output::full_device},
+      {"check with standard output closed", {"check", "answers.txt"}, 2,
+       "biplot-tools check: " + closed, {}, Output::closed},
+      {"check into a pipe nobody reads", {"check", "answers.txt"}, 2,
+       "biplot-tools check: " + broken, {}, Output::broken_pipe},
+      {"a check that finds errors still fails with 2", {"check", "answers.txt"}, 2,
+       "biplot-tools check: " + full, {}, Output::full_device,
+       {{"b.dat", "1 0\n0 2\n"}}},
+      {"explain's tables", {"explain", "answers.txt", "1", "2"}, 2,
+       "biplot-tools explain: " + full, {}, Output::full_device},
+      {"explain's table for scripts", {"explain", "--tsv", "answers.txt", "1", "2"}, 2,
+       "biplot-tools explain: " + closed, {}, Output::closed},
+      {"plot's picture", {"plot", "answers.txt"}, 2, "biplot-tools plot: " + full, {},
+       Output::full_device},
+      {"permute's table", {"permute", "--permutations", "9", "answers.txt"}, 2,
+       "biplot-tools permute: " + full, {}, Output::full_device},
+      {"permute's table, closed", {"permute", "--permutations", "9", "--tsv", "answers.txt"}, 2,
+       "biplot-tools permute: " + closed, {}, Output::closed},
+      {"the help", {"--help"}, 2, "biplot-tools: " + full, {}, Output::full_device},
+      {"a verb's help", {"explain", "--help"}, 2, "biplot-tools explain: " + closed, {},
+       Output::closed},
+      {"the version", {"--version"}, 2, "biplot-tools: " + full, {}, Output::full_device},
+      {"the version, closed", {"--version"}, 2, "biplot-tools: " + closed, {}, Output::closed},
+      // Nothing for standard output: no file takes the closed descriptor's
+      // place, so the picture is whole and nothing fails.
+      {"a picture to a file with standard output closed",
+       {"plot", "answers.txt", "-o", "pic.svg"}, 0, "", {}, Output::closed, {}, {"pic.svg"}},
+      // A usage error is told, whatever standard output is.
+      {"a usage error", {"check"}, 2, "biplot-tools check: ANSWERS is required\n", {},
+       Output::full_device},
+  };
+  for (const FaultCase& c : cases) expect_case(c);
+}
+
+// Names and arguments that hold terminal controls, newlines and bytes that
+// are not UTF-8 are shown escaped in every table, table for scripts and
+// message; a table for scripts keeps one row to a line.
+TEST(FaultCases, HostileNamesAndArguments) {
+  const std::map<std::string, std::string> names = {{"names.tsv", hostile_names}};
+  // The verb and its options, then the answers, then the rest, then the names.
+  const auto args = [](std::vector<std::string> verb, std::vector<std::string> rest = {}) {
+    verb.push_back("answers.txt");
+    verb.insert(verb.end(), rest.begin(), rest.end());
+    verb.insert(verb.end(), {"--names", "names.tsv"});
+    return verb;
+  };
+  const FaultCase cases[] = {
+      {"explain's text", args({"explain"}, {"1", "2"}), 0, "",
+       {"A: ordination 1 (\\x1b]0;pwned\\x07\\x1b[2J)", "B: ordination 2 (\\u009b31mred)",
+        "A\\x09B", "Latin-1 \xef\xbf\xbd"},
+       Output::file, names},
+      {"explain's table for scripts", args({"explain", "--tsv"}, {"1", "2"}), 0, "",
+       {"\tA\\x09B\t", "\tLatin-1 \xef\xbf\xbd\t"}, Output::file, names},
+      {"permute's text", args({"permute", "--permutations", "9"}), 0, "",
+       {"\\x1b]0;pwned\\x07\\x1b[2J", "\\u009b31mred"}, Output::file, names},
+      {"permute's table for scripts", args({"permute", "--permutations", "9", "--tsv"}), 0, "",
+       {"\\x1b]0;pwned\\x07\\x1b[2J\t\\u009b31mred\t"}, Output::file, names},
+      {"check's findings name the points", args({"check"}), 0, "", {}, Output::file,
+       {{"names.tsv", hostile_names}, {"b.dat", testsupport::example_data}}},
+      {"an ordination asked for by a hostile name", args({"explain"}, {"\x1b[2J", "2"}), 2,
+       "biplot-tools explain: no ordination is named '\\x1b[2J'", {}, Output::file, names},
+      {"an unknown verb", {"\x1b]0;pwned\x07"}, 2,
+       "biplot-tools: unknown verb '\\x1b]0;pwned\\x07'", {}, Output::file},
+      {"an unknown option", {"check", "--\x1b[2J", "answers.txt"}, 2, "\\x1b[2J"},
+      {"a names file line that holds a control", args({"check"}), 2,
+       "names.tsv:2:1: error: kind '\\x1b[2J' is none of ordination, object, variable",
+       {}, Output::file, {{"names.tsv", "kind\tindex\tname\n\x1b[2J\t1\tx\n"}}},
+      {"a data file named with controls", {"check", "answers.txt"}, 1,
+       "", {"answers.txt:1:1: note: biplot-compare opens the data file 'd\\x1b[2J.dat'",
+            "d\\x1b[2J.dat:3:1: error: 'x\\x1b[2J' at ordination 1, variable 1, dimension 1 is not a "
+            "number"},
+       Output::file, {{"answers.txt", "d\x1b[2J.dat\n2\n2\n2\n2\n0\n"},
+                      {"d\x1b[2J.dat", "1 0\n0 2\nx\x1b[2J 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n"}}},
+      {"explain refuses that data file, its name shown", {"explain", "answers.txt", "1", "2"}, 2,
+       "d\\x1b[2J.dat:3:1: error: 'x\\x1b[2J' at ordination 1, variable 1, dimension 1 is not a "
+       "number", {}, Output::file,
+       {{"answers.txt", "d\x1b[2J.dat\n2\n2\n2\n2\n0\n"},
+        {"d\x1b[2J.dat", "1 0\n0 2\nx\x1b[2J 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n"}}},
+  };
+  for (const FaultCase& c : cases) expect_case(c);
+}
+
+}  // namespace
