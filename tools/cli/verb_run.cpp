@@ -4,7 +4,9 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 
+#include "textio/run_time_errors.h"
 #include "tools/cli/standard_streams.h"
 #include "tools/run/diagnostics.h"
 
@@ -35,6 +37,11 @@ int run_guarded(const char* verb, const std::function<int()>& work) {
   } catch (const InputError& e) {
     std::cout.flush();
     tell(verb, e.what());
+    return 2;
+  } catch (const std::bad_alloc&) {
+    // Where the work did not say what it was doing (within_memory).
+    std::cout.flush();
+    tell(verb, "not enough memory: " + program_error(textio::error_buffer_allocation));
     return 2;
   }
 }

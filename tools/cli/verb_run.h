@@ -19,7 +19,10 @@ void write_output_file(const std::string& path, const std::string& bytes);
 
 // Runs a verb's work and returns its exit status; an input it cannot use
 // ends it with "biplot-tools VERB: " and the message on standard error, after
-// what it printed so far, and status 2.
+// what it printed so far, and status 2. So does memory that runs out, with
+// the program's message, "10004 Buffer allocation failed": the work says
+// what it was doing through within_memory (tools/run/diagnostics.h), which
+// makes the shortage an InputError that names it.
 [[nodiscard]] int run_guarded(const char* verb, const std::function<int()>& work);
 
 }  // namespace tools

@@ -71,6 +71,9 @@ struct DataReading {
   std::int64_t leftover_records = 0;
   std::int64_t leftover_values = 0;
   Place first_leftover;
+  // The line after the last point where the reading stopped, since it could
+  // not hold it (LineRecords::unheld_line says why); 0 when it did not.
+  std::int64_t unheld_leftover_line = 0;
   // The file's last line has no line end and holds more than blanks: its
   // number (the program cannot read it). Known when the reading met the end.
   std::int64_t unended_line = 0;
@@ -81,12 +84,20 @@ struct DataReading {
 // every other value that would stop the program.
 enum class PastBadValues { stop, go_on };
 
+// What the reading does after the last point: read the rest of the input,
+// to tell what the program leaves unread, or leave it, as the program does
+// (an input that comes as it is written may never end).
+enum class AfterLastPoint { read, leave };
+
 // Reads every point into `coordinates` (which must have the run's extents)
-// from `records`, then the rest of the file after the last point.
+// from `records`, then, where asked, the rest of the input after the last
+// point. A line that cannot be held ends the reading as the end of the
+// input would, with 10004 for a point.
 [[nodiscard]] DataReading read_data(LineRecords& records, const analysis::RunParameters& parameters,
                                     const analysis::DerivedCounts& counts,
                                     const analysis::CoordinateArray& coordinates,
-                                    PastBadValues past_bad_values);
+                                    PastBadValues past_bad_values,
+                                    AfterLastPoint after_last_point);
 
 // The fields of one record, from its read position on, as free-format
 // reading finds them: values and nulls, a repeat count counting as many,

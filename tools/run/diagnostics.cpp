@@ -19,6 +19,13 @@ InputError input_error(const std::string& file, const std::string& text, Place p
   return InputError(located(file, place, "error", text));
 }
 
+InputError memory_error(const std::string& file, const std::string& doing, Place place) {
+  return input_error(file,
+                     "not enough memory " + doing + ": " +
+                         program_error(textio::error_buffer_allocation),
+                     place);
+}
+
 std::string program_error(std::int32_t code) {
   char scratch[32];
   const std::string text(textio::error_message(code, scratch));

@@ -22,6 +22,7 @@ struct UnitFileAccess {
   bool exists = false;    // a file (or directory) of that name exists
   bool is_directory = false;
   bool is_fifo = false;  // the program reads it as it comes; check must not take its data
+  bool is_device = false;  // a character or block device, read as it comes too
 };
 
 // The open the program makes of the name field (25 characters, padded).

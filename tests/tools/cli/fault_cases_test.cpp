@@ -42,7 +42,23 @@ struct FaultCase {
   Output output = Output::file;
   std::map<std::string, std::string> files = {};  // beside b.dat and answers.txt
   std::vector<std::string> made = {};            // files the run makes
+  std::vector<std::string> setup = {};           // shell commands in the folder first
+  std::optional<unsigned long long> memory = {};  // bytes of address space
+  std::optional<std::string> tab_size = {};       // TABSIZE
+  // It takes gigabytes of memory: left out of the sanitized build, whose
+  // shadow memory would double them.
+  bool heavy = false;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A gigabyte of address space: room for the command, not for a line that
+// never ends.
+constexpr unsigned long long one_gigabyte = 1ull << 30;
 
 // The lines of a text hold no control character but the line feed (and,
 // where `tabs`, the tab), and no byte that is not UTF-8 (U+FFFD in its
@@ -63,11 +79,16 @@ void expect_no_controls(const std::string& text, bool tabs, const char* stream) 
 
 void expect_case(const FaultCase& c) {
   SCOPED_TRACE(c.name);
+  // The address sanitizer needs more address space than a limit leaves.
+  if (sanitized && (c.memory || c.heavy)) return;
   RunSetup setup;
   setup.program = BIPLOT_TOOLS_PATH;
   setup.files = {{"b.dat", testsupport::example_data}, {"answers.txt", answers}};
   for (const auto& [name, bytes] : c.files) setup.files[name] = bytes;
   setup.arguments = c.arguments;
+  setup.setup_commands = c.setup;
+  setup.address_space_limit = c.memory;
+  setup.tab_size = c.tab_size;
   setup.timeout_seconds = 120;
   switch (c.output) {
     case Output::file: break;
@@ -193,6 +214,59 @@ TEST(FaultCases, HostileNamesAndArguments) {
        "number", {}, Output::file,
        {{"answers.txt", "d\x1b[2J.dat\n2\n2\n2\n2\n0\n"},
         {"d\x1b[2J.dat", "1 0\n0 2\nx\x1b[2J 4\n1 1\n1 1\n2 0\n0 1\n-1 2\n"}}},
+  };
+  for (const FaultCase& c : cases) expect_case(c);
+}
+
+// Memory that runs out, and lines that would take more than a line may:
+// the program's message for a failed allocation, with what was being read,
+// or the bound a line passed; never an abort.
+TEST(FaultCases, MemoryThatRunsOutAndLinesThatNeverEnd) {
+  const std::map<std::string, std::string> zero = {{"z.txt", "/dev/zero\n2\n2\n2\n2\n0\n"}};
+  const std::string not_held =
+      "/dev/zero:1:1: error: not enough memory to hold line 1, which is read whole as "
+      "biplot-compare reads it: 10004 Buffer allocation failed\n";
+  const std::string too_long =
+      "/dev/zero:1:1: error: line 1 is longer than biplot-tools holds a line: 2147483647 "
+      "characters, the longest record of biplot-compare's files\n";
+  const FaultCase cases[] = {
+      {.name = "explain on /dev/zero as the data file, memory limited",
+       .arguments = {"explain", "z.txt", "1", "2"},
+       .status = 2,
+       .err = "biplot-tools explain: " + not_held,
+       .files = zero,
+       .memory = one_gigabyte},
+      {.name = "plot on /dev/zero, memory limited",
+       .arguments = {"plot", "z.txt", "-o", "pic.svg"},
+       .status = 2,
+       .err = "biplot-tools plot: " + not_held,
+       .files = zero,
+       .memory = one_gigabyte},
+      {.name = "permute on /dev/zero, memory limited",
+       .arguments = {"permute", "z.txt"},
+       .status = 2,
+       .err = "biplot-tools permute: " + not_held,
+       .files = zero,
+       .memory = one_gigabyte},
+      {.name = "explain on /dev/zero: the line's bound",
+       .arguments = {"explain", "z.txt", "1", "2"},
+       .status = 2,
+       .err = "biplot-tools explain: " + too_long,
+       .files = zero,
+       .heavy = true},
+      {.name = "permutations that do not fit in memory",
+       .arguments = {"permute", "--permutations", "68719476736", "answers.txt"},
+       .status = 2,
+       .err = "biplot-tools permute: answers.txt: error: not enough memory for 68719476736 "
+              "permutations of every pair of ordinations: 10004 Buffer allocation failed\n",
+       .memory = one_gigabyte},
+      {.name = "huge counts: arrays the memory cannot hold",
+       .arguments = {"explain", "answers.txt", "1", "2"},
+       .status = 2,
+       .err = "biplot-tools explain: b.dat: error: not enough memory for the arrays of this run: "
+              "10004 Buffer allocation failed\n",
+       .files = {{"answers.txt", "b.dat\n50\n10\n1000000\n0\n0\n"}},
+       .memory = one_gigabyte},
   };
   for (const FaultCase& c : cases) expect_case(c);
 }
