@@ -4,6 +4,7 @@
 // ordination, object, variable, index from 1. Whatever has no name is shown
 // by its number: "ordination 3", "object 12", "variable 4".
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -34,8 +35,15 @@ class Names {
   std::map<std::int32_t, std::string> names_[3];
 };
 
-// Reads the names file at `path`. Throws InputError, naming the line, when
-// it cannot be read or is not in this form.
+// What a names file may hold: a names file on a device that never ends,
+// or a file that is no names file, is refused at these bounds instead of
+// filling the memory.
+inline constexpr std::size_t names_line_bytes_max = 65536;  // a line, without its line end
+inline constexpr std::uint64_t names_file_bytes_max = std::uint64_t{256} << 20;
+
+// Reads the names file at `path`: a file, or a FIFO or pipe (--names
+// <(...)), never a directory or a device. Throws InputError, naming the
+// line, when it cannot be read, passes a bound, or is not in this form.
 [[nodiscard]] Names read_names(const std::string& path);
 
 }  // namespace tools

@@ -43,6 +43,7 @@ struct FaultCase {
   std::map<std::string, std::string> files = {};  // beside b.dat and answers.txt
   std::vector<std::string> made = {};            // files the run makes
   std::vector<std::string> setup = {};           // shell commands in the folder first
+  std::vector<std::string> background = {};      // started beside the run, waited for after it
   std::optional<unsigned long long> memory = {};  // bytes of address space
   std::optional<std::string> tab_size = {};       // TABSIZE
   // It takes gigabytes of memory: left out of the sanitized build, whose
@@ -87,6 +88,7 @@ void expect_case(const FaultCase& c) {
   for (const auto& [name, bytes] : c.files) setup.files[name] = bytes;
   setup.arguments = c.arguments;
   setup.setup_commands = c.setup;
+  setup.background_commands = c.background;
   setup.address_space_limit = c.memory;
   setup.tab_size = c.tab_size;
   setup.timeout_seconds = 120;
@@ -267,6 +269,54 @@ TEST(FaultCases, MemoryThatRunsOutAndLinesThatNeverEnd) {
               "10004 Buffer allocation failed\n",
        .files = {{"answers.txt", "b.dat\n50\n10\n1000000\n0\n0\n"}},
        .memory = one_gigabyte},
+  };
+  for (const FaultCase& c : cases) expect_case(c);
+}
+
+// Names files that are no files, or that never end: each refused at once
+// or at its bound, with what it is.
+TEST(FaultCases, NamesFilesThatAreNoFilesOrNeverEnd) {
+  const auto check_with = [](const char* names) {
+    return std::vector<std::string>{"check", "--names", names, "answers.txt"};
+  };
+  const FaultCase cases[] = {
+      {.name = "/dev/zero",
+       .arguments = check_with("/dev/zero"),
+       .status = 2,
+       .err = "biplot-tools check: /dev/zero: error: cannot read the names file: it is a device, "
+              "not a file\n"},
+      {.name = "/dev/urandom, for explain",
+       .arguments = {"explain", "--names", "/dev/urandom", "answers.txt", "1", "2"},
+       .status = 2,
+       .err = "biplot-tools explain: /dev/urandom: error: cannot read the names file: it is a "
+              "device, not a file\n"},
+      {.name = "a directory",
+       .arguments = check_with("folder"),
+       .status = 2,
+       .err = "biplot-tools check: folder: error: cannot read the names file: it is a directory\n",
+       .setup = {"mkdir folder"}},
+      {.name = "a FIFO that never ends a line",
+       .arguments = check_with("names.fifo"),
+       .status = 2,
+       .err = "biplot-tools check: names.fifo:1:1: error: line 1 is longer than 65536 bytes, the "
+              "most a line of a names file holds\n",
+       .setup = {"mkfifo names.fifo"},
+       .background = {"cat /dev/zero > names.fifo 2>/dev/null"}},
+      {.name = "a FIFO of blank lines that never ends",
+       .arguments = check_with("names.fifo"),
+       .status = 2,
+       .err = "biplot-tools check: names.fifo: error: the names file is larger than 256 MiB, the "
+              "most biplot-tools reads of one\n",
+       .setup = {"mkfifo names.fifo"},
+       .background = {"(printf 'kind\\tindex\\tname\\n'; yes '') > names.fifo 2>/dev/null"}},
+      {.name = "a names file from a process substitution is read",
+       .arguments = check_with("names.fifo"),
+       .status = 0,
+       .err = "",
+       .out = {"check: b.dat fits its answers: biplot-compare reads all 8 points and gives finite "
+               "distances"},
+       .setup = {"mkfifo names.fifo"},
+       .background = {"printf 'kind\\tindex\\tname\\nobject\\t1\\tA\\n' > names.fifo"}},
   };
   for (const FaultCase& c : cases) expect_case(c);
 }
