@@ -28,6 +28,10 @@ std::string summary_of(const CheckedRun& checked) {
     }
     return text + " with " + program_error(f.program_error);
   }
+  if (!checked.unjudged.empty()) {
+    return text + "the run cannot be judged without reading " + checked.unjudged +
+           ", which check leaves to biplot-compare";
+  }
   text += "biplot-compare completes, but ";
   for (std::size_t n = 0; n < checked.faults.size(); ++n) {
     if (n != 0) text += n + 1 == checked.faults.size() ? " and " : ", ";

@@ -68,8 +68,8 @@ DataStage read_data_stage(const UnitFileAccess& access, LoadedRun& run, std::int
     stage.created = true;
     return stage;
   }
-  if (access.is_fifo && reader == DataReader::check) {
-    stage.fifo_left = true;
+  if ((access.is_fifo || access.is_device) && reader == DataReader::check) {
+    stage.left_unread = access.is_fifo ? "a FIFO" : "a device";
     return stage;
   }
   const OpenFile file{::open(stage.file.c_str(), O_RDONLY | O_CLOEXEC)};
@@ -107,7 +107,7 @@ DataStage read_data_stage(const UnitFileAccess& access, LoadedRun& run, std::int
   }
   stage.read = true;
   const bool complete = reading.end_code == 0;
-  if (reader == DataReader::check &&
+  if (reader == DataReader::check && reading.stopped_at.line == 0 &&
       (!complete || reading.leftover_records != 0 || reading.unended_line != 0)) {
     stage.lines = within_memory(stage.file, "to read the data file again",
                                 [&] { return file_lines(file.fd, p, c, tab_size); });

@@ -141,6 +141,11 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
             ended = true;
             break;
           }
+          if (reading.bad_value_count == bad_values_read) {
+            reading.stopped_at = records.place(reader.value_start);
+            ended = true;
+            break;
+          }
           continue;
         }
         coordinates(i, j, k) = *value;

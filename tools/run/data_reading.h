@@ -33,6 +33,10 @@ struct ValueFinding {
 };
 
 inline constexpr std::size_t findings_kept = 20;
+// Past values that stop the program, the reading goes on until it has met
+// this many, then stops: the program stops at the first, and a file of
+// anything but numbers (however long) is told in a moment.
+inline constexpr std::int64_t bad_values_read = 1000;
 inline constexpr std::int64_t point_lines_kept = std::int64_t{1} << 24;
 
 struct DataReading {
@@ -43,9 +47,13 @@ struct DataReading {
   std::int32_t end_code = 0;
   Place end_place;
   Coordinate end_at;
-  // Every value that is no number, the first findings_kept of them.
+  // Every value that is no number, the first findings_kept of them, and
+  // how many there are up to bad_values_read.
   std::vector<ValueFinding> bad_values;
   std::int64_t bad_value_count = 0;
+  // The reading went on past values that stop the program and stopped at
+  // the bad_values_read-th: where. Line 0 when it did not stop so.
+  Place stopped_at;
   // Values read as NaN or infinity, the first findings_kept of them.
   std::vector<ValueFinding> special_values;
   std::int64_t special_value_count = 0;
@@ -81,7 +89,8 @@ struct DataReading {
 
 // What the reading does at a value that is no number: stop there, as the
 // program does, or go on past it (the coordinate keeps its value) to find
-// every other value that would stop the program.
+// the other values that would stop the program, up to bad_values_read of
+// them.
 enum class PastBadValues { stop, go_on };
 
 // What the reading does after the last point: read the rest of the input,

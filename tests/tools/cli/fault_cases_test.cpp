@@ -321,4 +321,68 @@ TEST(FaultCases, NamesFilesThatAreNoFilesOrNeverEnd) {
   for (const FaultCase& c : cases) expect_case(c);
 }
 
+// Data files that come as they are written, or never end: check leaves a
+// FIFO's or a device's data to the program and says the run cannot be
+// judged; the other verbs read as the program reads, and no further; a
+// file of anything but numbers is read up to a bound.
+TEST(FaultCases, DataFilesThatAreFifosDevicesOrEndless) {
+  const auto answers_for = [](const std::string& data) {
+    return std::map<std::string, std::string>{{"answers.txt", data + "\n2\n2\n2\n2\n0\n"}};
+  };
+  const std::string unjudged = "which check leaves to biplot-compare\n";
+  std::string garbage;
+  for (int line = 0; line < 3000; ++line) garbage += "x y\n";
+  const FaultCase cases[] = {
+      {.name = "check on a FIFO nobody writes",
+       .arguments = {"check", "answers.txt"},
+       .status = 1,
+       .err = "",
+       .out = {"pipe.dat: error: a FIFO: check does not read it, so as to leave its data to "
+               "biplot-compare (and not to wait for an end that may never come), and the run "
+               "cannot be judged without reading it",
+               "check: 1 error, 0 warnings: the run cannot be judged without reading 'pipe.dat', "
+               "a FIFO, " + unjudged},
+       .files = answers_for("pipe.dat"),
+       .setup = {"mkfifo pipe.dat"}},
+      {.name = "check on /dev/urandom",
+       .arguments = {"check", "answers.txt"},
+       .status = 1,
+       .err = "",
+       .out = {"check: 1 error, 0 warnings: the run cannot be judged without reading "
+               "'/dev/urandom', a device, " + unjudged},
+       .files = answers_for("/dev/urandom")},
+      {.name = "check on /dev/zero, memory limited",
+       .arguments = {"check", "--tsv", "answers.txt"},
+       .status = 1,
+       .err = "",
+       .out = {"error\t/dev/zero\t\t\t\t\t\t\ta device: check does not read it"},
+       .files = answers_for("/dev/zero"),
+       .memory = one_gigabyte},
+      {.name = "explain on /dev/urandom stops at its first value, as the program does",
+       .arguments = {"explain", "answers.txt", "1", "2"},
+       .status = 2,
+       .err = "is not a number: biplot-compare stops with 10016 Illegal character in numeric input",
+       .files = answers_for("/dev/urandom")},
+      {.name = "explain on a FIFO whose writer goes on after the points",
+       .arguments = {"explain", "answers.txt", "1", "2"},
+       .status = 0,
+       .err = "",
+       .out = {"The 4 pairs of largest share, of 4"},
+       .files = answers_for("pipe.dat"),
+       .setup = {"mkfifo pipe.dat"},
+       .background = {"(cat b.dat; sleep 2; echo 5 5) > pipe.dat 2>/dev/null"}},
+      {.name = "check on a file of 6000 values that are not numbers",
+       .arguments = {"check", "answers.txt"},
+       .status = 1,
+       .err = "",
+       .out = {"g.dat: note: 980 more values that are not numbers, then check stopped",
+               "g.dat:500:3: note: check stopped reading here, at the 1000th value that is not a "
+               "number (biplot-compare stops at the first)",
+               "check: 20 errors, 0 warnings: biplot-compare stops at g.dat:1:1 with 10016 "
+               "Illegal character in numeric input"},
+       .files = {{"answers.txt", "g.dat\n2\n2\n1500\n1500\n0\n"}, {"g.dat", garbage}}},
+  };
+  for (const FaultCase& c : cases) expect_case(c);
+}
+
 }  // namespace
