@@ -116,11 +116,7 @@ void add_permute_verb(CLI::App& app, VerbRun& run) {
                        " (default " + std::to_string(options->permutations) + ")")
       ->check(CLI::Range(std::int64_t{1}, permutations_max))
       ->option_text("N");
-  verb->add_option("--seed", options->seed,
-                   "seed of the random permutations, a whole number from 0 to 2^64 - 1 (default " +
-                       std::to_string(options->seed) + ")")
-      ->check(CLI::NonNegativeNumber)
-      ->option_text("N");
+  add_seed_option(*verb, options->seed, "the random permutations");
   verb->add_option("--permute", options->what,
                    "what is relabelled in the second ordination of each pair: objects, variables, "
                    "or both, independently (default " + options->what + ")")

@@ -385,4 +385,29 @@ TEST(FaultCases, DataFilesThatAreFifosDevicesOrEndless) {
   for (const FaultCase& c : cases) expect_case(c);
 }
 
+// Arguments beyond what they may be: refused with the rule they break,
+// never taken as something else.
+TEST(FaultCases, ArgumentsBeyondTheirRange) {
+  const std::string seed_rule =
+      "biplot-tools permute: --seed: the seed is a whole number from 0 to 18446744073709551615\n";
+  const auto permute_seed = [](const char* seed) {
+    return std::vector<std::string>{"permute", "--permutations", "9", "--seed", seed,
+                                    "answers.txt"};
+  };
+  const FaultCase cases[] = {
+      {.name = "a seed of 2^64", .arguments = permute_seed("18446744073709551616"), .status = 2,
+       .err = seed_rule},
+      {.name = "a seed of -1", .arguments = permute_seed("-1"), .status = 2, .err = seed_rule},
+      {.name = "a seed in another base", .arguments = permute_seed("0x10"), .status = 2,
+       .err = seed_rule},
+      {.name = "a seed with an exponent", .arguments = permute_seed("1e3"), .status = 2,
+       .err = seed_rule},
+      {.name = "the largest seed", .arguments = permute_seed("18446744073709551615"), .status = 0,
+       .err = "", .out = {"Number of permutations: 9 per pair, seed 18446744073709551615"}},
+      {.name = "a seed with leading zeros", .arguments = permute_seed("0042"), .status = 0,
+       .err = "", .out = {"Number of permutations: 9 per pair, seed 42"}},
+  };
+  for (const FaultCase& c : cases) expect_case(c);
+}
+
 }  // namespace
