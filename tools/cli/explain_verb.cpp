@@ -91,10 +91,9 @@ void add_explain_verb(CLI::App& app, VerbRun& run) {
       ->check(CLI::Range(std::size_t{1}, top_max))
       ->option_text("N");
   verb->add_flag("--tsv", options->tsv, "every pair, object and variable as a tab-separated table");
-  verb->add_option("-o,--output", options->output,
-                   "also draw the weight differences as an SVG heatmap in this file; - for "
-                   "standard output, which then holds the picture alone")
-      ->option_text("FILE");
+  add_output_option(*verb, options->output,
+                    "also draw the weight differences as an SVG heatmap in this file; - for "
+                    "standard output, which then holds the picture alone");
   verb->callback([&run, options] {
     run = [options] { return run_guarded("explain", [&] { return run_explain(*options); }); };
   });

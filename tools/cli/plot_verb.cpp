@@ -59,10 +59,9 @@ void add_plot_verb(CLI::App& app, VerbRun& run) {
   auto options = std::make_shared<PlotOptions>();
   add_answers_option(*verb, options->answers);
   add_names_option(*verb, options->names);
-  verb->add_option("-o,--output", options->output,
-                   "the SVG file to write; - for standard output (the default)")
-      ->default_val(options->output)
-      ->option_text("FILE");
+  add_output_option(*verb, options->output,
+                    "the SVG file to write; - for standard output (the default)")
+      ->default_val(options->output);
   verb->add_option("--linkage", options->linkage,
                    "how clusters are joined in the dendrogram (default " + options->linkage + ")")
       ->default_val(options->linkage)

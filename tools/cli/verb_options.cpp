@@ -43,6 +43,18 @@ CLI::Option* add_seed_option(CLI::App& verb, std::uint64_t& seed, const std::str
       ->option_text("N");
 }
 
+CLI::Option* add_output_option(CLI::App& verb, std::string& output, const std::string& help) {
+  const CLI::Validator no_equals_sign(
+      [](const std::string& name) {
+        if (name.empty() || name[0] != '=') return std::string();
+        const std::string meant = name.substr(1);
+        return "'" + name + "' begins with '=': write -o " + meant + " or --output=" + meant +
+               " (./" + name + " for a file whose name begins so)";
+      },
+      "", "output");
+  return verb.add_option("-o,--output", output, help)->check(no_equals_sign)->option_text("FILE");
+}
+
 std::string range_words(std::uint64_t low, std::uint64_t high) {
   return std::to_string(low) + " to " + std::to_string(high);
 }

@@ -25,6 +25,11 @@ CLI::Option* add_names_option(CLI::App& verb, std::string& names);
 // it seeds ("the random permutations"); the help adds the range and the
 // default, the value `seed` holds.
 CLI::Option* add_seed_option(CLI::App& verb, std::uint64_t& seed, const std::string& what);
+// -o FILE, --output FILE, --output=FILE: the file a verb writes, `help` its
+// words in the help. A name that begins with '=' is refused, since -o=x
+// gives the option "=x": written so, it is a slip for -o x (a file whose
+// name begins with '=' is ./=x).
+CLI::Option* add_output_option(CLI::App& verb, std::string& output, const std::string& help);
 
 // The help's words for a whole number from `low` to `high`: "1 to 4096".
 [[nodiscard]] std::string range_words(std::uint64_t low, std::uint64_t high);

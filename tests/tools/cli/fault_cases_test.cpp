@@ -385,9 +385,9 @@ TEST(FaultCases, DataFilesThatAreFifosDevicesOrEndless) {
   for (const FaultCase& c : cases) expect_case(c);
 }
 
-// Arguments beyond what they may be: refused with the rule they break,
-// never taken as something else.
-TEST(FaultCases, ArgumentsBeyondTheirRange) {
+// Arguments beyond what they may be, or written as a slip: refused with
+// the rule they break, never taken as something else.
+TEST(FaultCases, ArgumentsRefusedOrTakenAsWritten) {
   const std::string seed_rule =
       "biplot-tools permute: --seed: the seed is a whole number from 0 to 18446744073709551615\n";
   const auto permute_seed = [](const char* seed) {
@@ -406,6 +406,21 @@ TEST(FaultCases, ArgumentsBeyondTheirRange) {
        .err = "", .out = {"Number of permutations: 9 per pair, seed 18446744073709551615"}},
       {.name = "a seed with leading zeros", .arguments = permute_seed("0042"), .status = 0,
        .err = "", .out = {"Number of permutations: 9 per pair, seed 42"}},
+      {.name = "-o=x, a slip for -o x", .arguments = {"plot", "answers.txt", "-o=x.svg"},
+       .status = 2,
+       .err = "biplot-tools plot: --output: '=x.svg' begins with '=': write -o x.svg or "
+              "--output=x.svg (./=x.svg for a file whose name begins so)\n"},
+      {.name = "--output==x", .arguments = {"explain", "answers.txt", "1", "2", "--output==x.svg"},
+       .status = 2, .err = "biplot-tools explain: --output: '=x.svg' begins with '='"},
+      {.name = "-o x", .arguments = {"plot", "answers.txt", "-o", "x.svg"}, .status = 0,
+       .err = "", .made = {"x.svg"}},
+      {.name = "--output x", .arguments = {"plot", "answers.txt", "--output", "x.svg"},
+       .status = 0, .err = "", .made = {"x.svg"}},
+      {.name = "--output=x", .arguments = {"plot", "answers.txt", "--output=x.svg"}, .status = 0,
+       .err = "", .made = {"x.svg"}},
+      {.name = "a file whose name begins with =",
+       .arguments = {"explain", "answers.txt", "1", "2", "-o", "./=x.svg"}, .status = 0,
+       .err = "", .made = {"=x.svg"}},
   };
   for (const FaultCase& c : cases) expect_case(c);
 }
