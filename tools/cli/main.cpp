@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("biplot-tools ") + BIPLOT_TOOLS_VERSION);
   app.require_subcommand(1);
   app.get_formatter()->label("SUBCOMMAND", "VERB");
+  app.footer("Every verb exits with 2 when its standard output cannot be written to its end.");
 
   tools::VerbRun run;
   tools::add_check_verb(app, run);

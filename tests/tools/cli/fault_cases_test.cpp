@@ -45,6 +45,7 @@ struct FaultCase {
   std::vector<std::string> setup = {};           // shell commands in the folder first
   std::vector<std::string> background = {};      // started beside the run, waited for after it
   std::optional<unsigned long long> memory = {};  // bytes of address space
+  std::optional<unsigned long long> file_size = {};  // bytes a file may reach
   std::optional<std::string> tab_size = {};       // TABSIZE
   // It takes gigabytes of memory: left out of the sanitized build, whose
   // shadow memory would double them.
@@ -90,6 +91,7 @@ void expect_case(const FaultCase& c) {
   setup.setup_commands = c.setup;
   setup.background_commands = c.background;
   setup.address_space_limit = c.memory;
+  setup.file_size_limit = c.file_size;
   setup.tab_size = c.tab_size;
   setup.timeout_seconds = 120;
   switch (c.output) {
@@ -165,6 +167,15 @@ TEST(FaultCases, StandardOutputThatCannotBeWritten) {
       // place, so the picture is whole and nothing fails.
       {"a picture to a file with standard output closed",
        {"plot", "answers.txt", "-o", "pic.svg"}, 0, "", {}, Output::closed, {}, {"pic.svg"}},
+      {.name = "explain's tables past a file-size limit",
+       .arguments = {"explain", "answers.txt", "1", "2"},
+       .status = 2,
+       .err = "biplot-tools explain: <stdout>: error: cannot write: File too large\n",
+       .file_size = 512},
+      {.name = "a picture to a full device",
+       .arguments = {"plot", "answers.txt", "-o", "/dev/full"},
+       .status = 2,
+       .err = "biplot-tools plot: /dev/full: error: cannot write"},
       // A usage error is told, whatever standard output is.
       {"a usage error", {"check"}, 2, "biplot-tools check: ANSWERS is required\n", {},
        Output::full_device},
