@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/standard_streams.h"
 #include "tools/cli/verb_options.h"
 #include "tools/cli/verb_run.h"
 #include "tools/cli/verbs.h"
@@ -53,8 +54,8 @@ int run_explain(const ExplainOptions& options) {
   std::cout.flush();
   if (!options.output.empty()) {
     if (!c.ranked()) {
-      std::cerr << "biplot-tools explain: no picture: "
-                << (c.nan_pairs != 0 ? "the distance is NaN" : "the distance is 0") << '\n';
+      tell("explain", c.nan_pairs != 0 ? "no picture: the distance is NaN"
+                                       : "no picture: the distance is 0");
     } else {
       write_output_file(options.output,
                         difference_heatmap_svg(difference_picture(run, a, b, c, normalized)));

@@ -1,10 +1,10 @@
 // plot: the whole comparison of a run at a glance, as an SVG picture.
 #include <CLI/CLI.hpp>
 
-#include <iostream>
 #include <memory>
 #include <string>
 
+#include "tools/cli/standard_streams.h"
 #include "tools/cli/verb_options.h"
 #include "tools/cli/verb_run.h"
 #include "tools/cli/verbs.h"
@@ -34,12 +34,12 @@ int run_plot(const PlotOptions& options) {
   const DistanceArrangement arrangement =
       arrange_distances(picture.normalized, picture.n, picture.linkage);
   if (!arrangement.kept_out.empty()) {
-    std::cerr << "biplot-tools plot: note: kept out of the dendrogram for their NaN distances: ";
+    std::string note = "note: kept out of the dendrogram for their NaN distances: ";
     for (std::size_t k = 0; k < arrangement.kept_out.size(); ++k) {
-      std::cerr << (k == 0 ? "" : ", ")
-                << run.names.labelled(Names::Kind::ordination, arrangement.kept_out[k]);
+      note += (k == 0 ? "" : ", ") +
+              run.names.labelled(Names::Kind::ordination, arrangement.kept_out[k]);
     }
-    std::cerr << '\n';
+    tell("plot", note);
   }
   write_output_file(options.output, distance_heatmap_svg(picture, arrangement));
   return 0;
