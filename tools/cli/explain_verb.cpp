@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/standard_streams.h"
 #include "tools/cli/verb_options.h"
 #include "tools/cli/verb_run.h"
 #include "tools/cli/verbs.h"
@@ -15,6 +16,7 @@
 #include "tools/explain/difference_heatmap.h"
 #include "tools/explain/explain_report.h"
 #include "tools/run/loaded_run.h"
+#include "tools/text/shown_text.h"
 
 namespace tools {
 
@@ -46,13 +48,14 @@ int run_explain(const ExplainOptions& options) {
   } else if (options.tsv) {
     write_explain_tsv(run, c, std::cout);
   } else {
-    write_explain_text(run, a, b, normalized, c, options.top, options.answers, std::cout);
+    write_explain_text(run, a, b, normalized, c, options.top, shown_text(options.answers),
+                       std::cout);
   }
   std::cout.flush();
   if (!options.output.empty()) {
     if (!c.ranked()) {
-      std::cerr << "biplot-tools explain: no picture: "
-                << (c.nan_pairs != 0 ? "the distance is NaN" : "the distance is 0") << '\n';
+      tell("explain", c.nan_pairs != 0 ? "no picture: the distance is NaN"
+                                       : "no picture: the distance is 0");
     } else {
       write_output_file(options.output,
                         difference_heatmap_svg(difference_picture(run, a, b, c, normalized)));
@@ -89,10 +92,9 @@ void add_explain_verb(CLI::App& app, VerbRun& run) {
       ->check(CLI::Range(std::size_t{1}, top_max))
       ->option_text("N");
   verb->add_flag("--tsv", options->tsv, "every pair, object and variable as a tab-separated table");
-  verb->add_option("-o,--output", options->output,
-                   "also draw the weight differences as an SVG heatmap in this file; - for "
-                   "standard output, which then holds the picture alone")
-      ->option_text("FILE");
+  add_output_option(*verb, options->output,
+                    "also draw the weight differences as an SVG heatmap in this file; - for "
+                    "standard output, which then holds the picture alone");
   verb->callback([&run, options] {
     run = [options] { return run_guarded("explain", [&] { return run_explain(*options); }); };
   });

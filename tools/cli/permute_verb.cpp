@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <new>
 #include <memory>
 #include <string>
 #include <thread>
@@ -55,50 +54,42 @@ class ProgressLine {
 };
 
 int run_permute(const PermuteOptions& options) {
-  try {
-    const LoadedRun run = load_for_verb(run_files(options.answers, options.names));
-    const analysis::RunParameters& p = run.parameters;
-    if (p.ordination_count < 2) {
-      throw input_error(input_label(options.answers),
-                        "permute compares ordinations two by two; the run has " +
-                            std::to_string(p.ordination_count) +
-                            (p.ordination_count == 1 ? " ordination" : " ordinations"));
-    }
-    if (p.object_count < 1 || p.variable_count < 1) {
-      throw input_error(input_label(options.answers),
-                        "the run has no object-variable pairs to permute");
-    }
-    const WeightRows rows(run.arrays.pair_weights, p.object_count, p.variable_count);
-    NullSettings settings;
-    settings.what = options.what == "both"        ? Permuted::both
-                    : options.what == "variables" ? Permuted::variables
-                                                  : Permuted::objects;
-    settings.permutations = options.permutations;
-    settings.seed = options.seed;
-    settings.threads = options.threads > 0 ? options.threads
-                                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    if (isatty(STDERR_FILENO) == 1) settings.progress = ProgressLine();
-    const std::vector<float> null = null_distances(rows, settings);
-    const std::vector<PairTest> tests =
-        pair_tests(run.arrays.distances, run.counts.pair_count, null, options.permutations);
-    const TestSummary summary{settings.what, options.permutations, options.seed};
-    if (options.tsv) {
-      write_tsv_table(tests, summary, run.names, std::cout);
-    } else {
-      write_text_table(tests, summary, run.names, std::cout);
-    }
-    std::cout.flush();
-    if (!std::cout) {
-      std::cerr << "biplot-tools permute: the table could not be written\n";
-      return 2;
-    }
-    return 0;
-  } catch (const std::bad_alloc&) {
-    std::cout.flush();
-    std::cerr << "biplot-tools permute: not enough memory for " << options.permutations
-              << " permutations of every pair of ordinations\n";
-    return 2;
+  const LoadedRun run = load_for_verb(run_files(options.answers, options.names));
+  const analysis::RunParameters& p = run.parameters;
+  if (p.ordination_count < 2) {
+    throw input_error(input_label(options.answers),
+                      "permute compares ordinations two by two; the run has " +
+                          std::to_string(p.ordination_count) +
+                          (p.ordination_count == 1 ? " ordination" : " ordinations"));
   }
+  if (p.object_count < 1 || p.variable_count < 1) {
+    throw input_error(input_label(options.answers),
+                      "the run has no object-variable pairs to permute");
+  }
+  const WeightRows rows(run.arrays.pair_weights, p.object_count, p.variable_count);
+  NullSettings settings;
+  settings.what = options.what == "both"        ? Permuted::both
+                  : options.what == "variables" ? Permuted::variables
+                                                : Permuted::objects;
+  settings.permutations = options.permutations;
+  settings.seed = options.seed;
+  settings.threads = options.threads > 0 ? options.threads
+                                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (isatty(STDERR_FILENO) == 1) settings.progress = ProgressLine();
+  const std::vector<float> null =
+      within_memory(input_label(options.answers),
+                    "for " + std::to_string(options.permutations) +
+                        " permutations of every pair of ordinations",
+                    [&] { return null_distances(rows, settings); });
+  const std::vector<PairTest> tests =
+      pair_tests(run.arrays.distances, run.counts.pair_count, null, options.permutations);
+  const TestSummary summary{settings.what, options.permutations, options.seed};
+  if (options.tsv) {
+    write_tsv_table(tests, summary, run.names, std::cout);
+  } else {
+    write_text_table(tests, summary, run.names, std::cout);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -125,11 +116,7 @@ void add_permute_verb(CLI::App& app, VerbRun& run) {
                        " (default " + std::to_string(options->permutations) + ")")
       ->check(CLI::Range(std::int64_t{1}, permutations_max))
       ->option_text("N");
-  verb->add_option("--seed", options->seed,
-                   "seed of the random permutations, a whole number from 0 to 2^64 - 1 (default " +
-                       std::to_string(options->seed) + ")")
-      ->check(CLI::NonNegativeNumber)
-      ->option_text("N");
+  add_seed_option(*verb, options->seed, "the random permutations");
   verb->add_option("--permute", options->what,
                    "what is relabelled in the second ordination of each pair: objects, variables, "
                    "or both, independently (default " + options->what + ")")

@@ -1,10 +1,10 @@
 // plot: the whole comparison of a run at a glance, as an SVG picture.
 #include <CLI/CLI.hpp>
 
-#include <iostream>
 #include <memory>
 #include <string>
 
+#include "tools/cli/standard_streams.h"
 #include "tools/cli/verb_options.h"
 #include "tools/cli/verb_run.h"
 #include "tools/cli/verbs.h"
@@ -34,12 +34,12 @@ int run_plot(const PlotOptions& options) {
   const DistanceArrangement arrangement =
       arrange_distances(picture.normalized, picture.n, picture.linkage);
   if (!arrangement.kept_out.empty()) {
-    std::cerr << "biplot-tools plot: note: kept out of the dendrogram for their NaN distances: ";
+    std::string note = "note: kept out of the dendrogram for their NaN distances: ";
     for (std::size_t k = 0; k < arrangement.kept_out.size(); ++k) {
-      std::cerr << (k == 0 ? "" : ", ")
-                << run.names.labelled(Names::Kind::ordination, arrangement.kept_out[k]);
+      note += (k == 0 ? "" : ", ") +
+              run.names.labelled(Names::Kind::ordination, arrangement.kept_out[k]);
     }
-    std::cerr << '\n';
+    tell("plot", note);
   }
   write_output_file(options.output, distance_heatmap_svg(picture, arrangement));
   return 0;
@@ -59,10 +59,9 @@ void add_plot_verb(CLI::App& app, VerbRun& run) {
   auto options = std::make_shared<PlotOptions>();
   add_answers_option(*verb, options->answers);
   add_names_option(*verb, options->names);
-  verb->add_option("-o,--output", options->output,
-                   "the SVG file to write; - for standard output (the default)")
-      ->default_val(options->output)
-      ->option_text("FILE");
+  add_output_option(*verb, options->output,
+                    "the SVG file to write; - for standard output (the default)")
+      ->default_val(options->output);
   verb->add_option("--linkage", options->linkage,
                    "how clusters are joined in the dendrogram (default " + options->linkage + ")")
       ->default_val(options->linkage)

@@ -4,22 +4,23 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 
+#include "textio/run_time_errors.h"
+#include "tools/cli/standard_streams.h"
 #include "tools/run/diagnostics.h"
 
 namespace tools {
 
 LoadedRun load_for_verb(const RunFiles& files) {
   LoadResult loaded = load_run(files);
-  if (!loaded.warning.empty()) std::cerr << loaded.warning << '\n';
+  if (!loaded.warning.empty()) tell("", loaded.warning);
   return std::move(loaded.run);
 }
 
 void write_output_file(const std::string& path, const std::string& bytes) {
   if (path == "-") {
-    std::cout << bytes;
-    std::cout.flush();
-    if (!std::cout) throw input_error("<stdout>", "cannot write the picture");
+    std::cout << bytes;  // its failure is the command's to report (standard_streams.h)
     return;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -35,7 +36,12 @@ int run_guarded(const char* verb, const std::function<int()>& work) {
     return work();
   } catch (const InputError& e) {
     std::cout.flush();
-    std::cerr << "biplot-tools " << verb << ": " << e.what() << '\n';
+    tell(verb, e.what());
+    return 2;
+  } catch (const std::bad_alloc&) {
+    // Where the work did not say what it was doing (within_memory).
+    std::cout.flush();
+    tell(verb, "not enough memory: " + program_error(textio::error_buffer_allocation));
     return 2;
   }
 }

@@ -13,13 +13,16 @@ namespace tools {
 // load_run of `files`, its warning (when there is one) on standard error.
 [[nodiscard]] LoadedRun load_for_verb(const RunFiles& files);
 
-// Writes `bytes` to `path` ("-": standard output); throws InputError when
-// it cannot.
+// Writes `bytes` to `path` ("-": standard output, whose failure the command
+// reports at its end); throws InputError when the file cannot be written.
 void write_output_file(const std::string& path, const std::string& bytes);
 
 // Runs a verb's work and returns its exit status; an input it cannot use
 // ends it with "biplot-tools VERB: " and the message on standard error, after
-// what it printed so far, and status 2.
+// what it printed so far, and status 2. So does memory that runs out, with
+// the program's message, "10004 Buffer allocation failed": the work says
+// what it was doing through within_memory (tools/run/diagnostics.h), which
+// makes the shortage an InputError that names it.
 [[nodiscard]] int run_guarded(const char* verb, const std::function<int()>& work);
 
 }  // namespace tools

@@ -39,7 +39,8 @@ struct LoadedRun {
 // file that no other ordination has. Throws InputError otherwise.
 [[nodiscard]] std::int32_t find_ordination(const std::string& given, const LoadedRun& run);
 
-// The data file's name as the run keeps it, without the blanks that pad it.
+// The data file's name as the run keeps it, without the blanks that pad it,
+// as shown_text shows it (tools/text/shown_text.h).
 [[nodiscard]] std::string data_file(const LoadedRun& run);
 
 // "usarrests.dat: 50 objects, 4 variables, 200 pairs, 4 ordinations,

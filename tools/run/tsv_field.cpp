@@ -1,12 +1,9 @@
 #include "tools/run/tsv_field.h"
 
+#include "tools/text/shown_text.h"
+
 namespace tools {
 
-std::string tsv_field(std::string text) {
-  for (char& c : text) {
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
+std::string tsv_field(std::string_view text) { return shown_text(text); }
 
 }  // namespace tools
