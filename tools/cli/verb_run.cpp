@@ -1,10 +1,15 @@
 #include "tools/cli/verb_run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <new>
 
+#include "tools/output/output_file.h"
 #include "tools/run/diagnostics.h"
 
 namespace tools {
@@ -30,12 +35,36 @@ void write_output_file(const std::string& path, const std::string& bytes) {
   }
 }
 
+void write_verb_output(const std::string& path, std::string_view bytes) {
+  const OutputStatus status = write_output(path, bytes);
+  if (!status.ok()) throw InputError(status.message);
+}
+
+std::function<void(std::int64_t, std::int64_t)> progress_line(const std::string& verb, const std::string& noun) {
+  if (isatty(STDERR_FILENO) != 1) return {};
+  auto shown = std::make_shared<bool>(false);
+  return [verb, noun, shown](std::int64_t done, std::int64_t total) {
+    if (done >= total) {
+      if (*shown) std::cerr << "\r\033[K" << std::flush;
+      *shown = false;
+      return;
+    }
+    *shown = true;
+    std::cerr << "\rbiplot-tools " << verb << ": " << done << " of " << total << " " << noun << " ("
+              << done * 100 / total << "%)" << std::flush;
+  };
+}
+
 int run_guarded(const char* verb, const std::function<int()>& work) {
   try {
     return work();
   } catch (const InputError& e) {
     std::cout.flush();
     std::cerr << "biplot-tools " << verb << ": " << e.what() << '\n';
+    return 2;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "biplot-tools " << verb << ": not enough memory for the work asked of it\n";
     return 2;
   }
 }
