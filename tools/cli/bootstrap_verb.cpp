@@ -97,7 +97,7 @@ void add_bootstrap_verb(CLI::App& app, VerbRun& run) {
       "cluster of the run's dendrogram (plot's, with the same --linkage) the share of the replicates whose "
       "dendrogram holds exactly that cluster. A replicate with a NaN distance is counted and reported. "
       "The same arguments give the same bytes whatever the number of threads or parts; --tsv gives "
-      "every figure in one table.\n"
+      "every figure in one table, which plot --support FILE draws.\n"
       "With --shard K/N the verb computes only the replicates r = K (mod N) and writes them as a part "
       "file; biplot-tools merge prints the table of all the parts.\n"
       "Exit status: 0 when the table (or the part) is written; 1 when a distance of the run or of a "

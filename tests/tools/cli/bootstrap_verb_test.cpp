@@ -1,6 +1,7 @@
 // `biplot-tools bootstrap` end to end: a replicate against the program's
 // report on a data file of the drawn points, the same bytes whatever the
-// threads, NaN replicates counted and reported, its errors.
+// threads, NaN replicates counted and reported, its errors; and plot's
+// --support, from bootstrap's table or computed, drawn at the nodes.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,11 @@
 #include <vector>
 
 #include "support/statistics_runs.h"
+#include "support/svg_rendering.h"
 #include "support/usarrests_example.h"
 #include "tools/bootstrap/bootstrap_replicates.h"
 #include "tools/run/report_numbers.h"
+#include "tools/text/plain_numbers.h"
 
 namespace {
 
@@ -152,6 +155,78 @@ TEST(BootstrapVerb, UsageErrorsAndRunsItCannotDraw) {
       {usarrests, {"bootstrap", "answers0.txt", "--shard", "1/2", "--tsv"}, "--tsv: a part file holds numbers"},
       {one, {"bootstrap", "answers.txt"}, "answers.txt: error: bootstrap compares ordinations two by two; the run has 1 ordination"},
   });
+}
+
+// The texts of the group "support" of a picture, in order.
+std::vector<std::string> support_texts(const std::string& svg) {
+  std::vector<std::string> texts;
+  const std::size_t group = svg.find("<g id=\"support\"");
+  if (group == std::string::npos) return texts;
+  const std::size_t end = svg.find("</g>", group);
+  for (std::size_t at = svg.find("<text", group); at < end; at = svg.find("<text", at + 1)) {
+    const std::size_t open = svg.find('>', at) + 1;
+    texts.push_back(svg.substr(open, svg.find("</text>", open) - open));
+  }
+  return texts;
+}
+
+TEST(PlotSupport, TheBootstrapsSupportAtEachNodeFromItsTableOrComputed) {
+  testsupport::Example example;
+  const RunResult table =
+      example.tool({"bootstrap", "answers0.txt", "--replicates", "200", "--tsv", "-o", "support.tsv"});
+  ASSERT_EQ(table.exit_status, 0) << table.err;
+  const RunResult from_file = example.tool({"plot", "answers0.txt", "--support", "support.tsv", "-o", "a.svg"});
+  ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
+  const RunResult computed = example.tool({"plot", "answers0.txt", "--support", "200", "-o", "b.svg"});
+  ASSERT_EQ(computed.exit_status, 0) << computed.err;
+  const std::string svg = example.dir.read_file("a.svg");
+  EXPECT_EQ(example.dir.read_file("b.svg"), svg);
+  // Merge by merge, the share of the table's cluster rows.
+  std::vector<std::string> shares;
+  for (const auto& row : rows_of(read_tsv(example.dir.read_file("support.tsv")), "cluster")) {
+    shares.push_back(tools::percent_text(100.0 * std::strtod(row.at("share").c_str(), nullptr)));
+  }
+  ASSERT_EQ(shares.size(), 3u);
+  EXPECT_EQ(support_texts(svg), shares);
+  EXPECT_NE(svg.find("at each node: its bootstrap support"), std::string::npos);
+  if (testsupport::have_renderer()) {
+    EXPECT_FALSE(testsupport::render(example.dir, "a.svg").empty());
+  }
+
+  // Without --support, none of it.
+  const RunResult plain = example.tool({"plot", "answers0.txt", "-o", "c.svg"});
+  ASSERT_EQ(plain.exit_status, 0) << plain.err;
+  EXPECT_TRUE(support_texts(example.dir.read_file("c.svg")).empty());
+  EXPECT_EQ(example.dir.read_file("c.svg").find("bootstrap"), std::string::npos);
+}
+
+TEST(PlotSupport, ATableOfAnotherRunOrDamagedIsRefused) {
+  testsupport::Example example;
+  // varespec's tree clusters other ordinations than USArrests'.
+  const RunSetup varespec = testsupport::example_run("varespec", {"varespec.dat", "answers.txt"});
+  const RunResult other = run_tool(varespec, {"bootstrap", "answers.txt", "--replicates", "20", "--tsv"});
+  ASSERT_EQ(other.exit_status, 0) << other.err;
+  example.dir.write_file("other.tsv", other.out);
+  example.dir.write_file("damaged.tsv", "table\tfirst\tmerge\nx\ty\tz\n");
+  const RunResult own = example.tool({"bootstrap", "answers0.txt", "--replicates", "20", "--tsv"});
+  ASSERT_EQ(own.exit_status, 0) << own.err;
+  example.dir.write_file("short.tsv", own.out.substr(0, own.out.rfind("cluster")));
+  struct Case {
+    std::string support, in_err;
+  };
+  const Case cases[] = {
+      {"other.tsv", "error: cluster 1 of the table holds the ordinations 3 4, merge 1 of the dendrogram 1 3"},
+      {"damaged.tsv", "damaged.tsv:1:1: error: not a table of biplot-tools bootstrap --tsv: its header has no column \"share\""},
+      {"short.tsv", "the table holds the support of 2 clusters, the dendrogram has 3 merges"},
+      {"missing.tsv", "missing.tsv: error: cannot read the support table"},
+      {"0", "--support: the number of replicates must be at least 1"},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = example.tool({"plot", "answers0.txt", "--support", c.support, "-o", "p.svg"});
+    EXPECT_EQ(result.exit_status, 2) << c.support;
+    EXPECT_NE(result.err.find(c.in_err), std::string::npos) << c.support << ": " << result.err;
+    EXPECT_FALSE(example.dir.exists("p.svg")) << c.support;
+  }
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(ToolCommand, HelpSpeaksInWordsPeopleUse) {
         "1 to 2147483647 (default 10)", "  -o,--output FILE "}},
       {"plot",
        {"  ANSWERS FILE ", "  --names FILE ", "  -o,--output FILE ",
-        "  --linkage average|complete|single", "(default average)"}},
+        "  --linkage average|complete|single", "(default average)", "  --support N|FILE "}},
       {"permute",
        {"  ANSWERS FILE ", "  --names FILE ", "  --permutations N ",
         "1 to 1099511627776 (default 999)", "  --seed N ", "0 to 18446744073709551615 (default 1)",
