@@ -1,14 +1,19 @@
 // `biplot-tools merge` end to end: runs of permute, relate and bootstrap
 // split with --shard into 1, 3 and 7 parts and merged in any order print the
-// unsplit run's bytes, warnings and status; bad parts are refused by name.
+// unsplit run's bytes, warnings and status; bad parts are refused by name;
+// and the manual's recipes for GNU parallel and a Slurm job array give the
+// unsplit run.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/statistics_runs.h"
+#include "support/usarrests_example.h"
 
 namespace {
 
@@ -137,6 +142,80 @@ TEST(Merge, BadPartsAreRefusedNamingThem) {
   const RunResult digits = run_tool(merging, {"merge", "permute", "--digits", "3"});
   EXPECT_EQ(digits.exit_status, 2);
   EXPECT_EQ(digits.err, "biplot-tools merge: permute's table takes no --digits\n");
+}
+
+// The lines of the block after `marker` in the manual, up to its end.
+std::vector<std::string> manual_block(const std::string& marker) {
+  const std::string manual = testsupport::read_whole_file(testsupport::source_dir() + "/doc/biplot-tools.md");
+  const std::string start = "<!-- recipe: " + marker + " -->\n```\n";
+  const std::size_t at = manual.find(start);
+  EXPECT_NE(at, std::string::npos) << marker;
+  if (at == std::string::npos) return {};
+  const std::size_t end = manual.find("```", at + start.size());
+  return testsupport::lines(manual.substr(at + start.size(), end - at - start.size()));
+}
+
+// A folder with the USArrests example in which the commands find the built
+// biplot-tools first on their PATH.
+struct RecipeFolder {
+  testsupport::Example example;
+  std::string path_setting() const {
+    const std::string tools = BIPLOT_TOOLS_PATH;
+    return "PATH='" + tools.substr(0, tools.rfind('/')) + "':\"$PATH\"";
+  }
+  int shell(const std::string& command) const {
+    const std::string line = "cd '" + example.dir.path() + "' && " + path_setting() + " && " + command;
+    return std::system(("bash -c \"$(cat <<'RECIPE'\n" + line + "\nRECIPE\n)\"").c_str());
+  }
+};
+
+// The unsplit run the recipes split.
+std::string unsplit_bootstrap(const RecipeFolder& folder, const std::string& replicates) {
+  const RunResult whole =
+      folder.example.tool({"bootstrap", "answers0.txt", "--names", "names.tsv", "--replicates", replicates});
+  EXPECT_EQ(whole.exit_status, 0) << whole.err;
+  return whole.out;
+}
+
+TEST(Merge, TheManualsGnuParallelRecipeGivesTheUnsplitRun) {
+  if (std::system("parallel --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "GNU parallel is not installed (Debian: apt-get install parallel)";
+  }
+  const std::vector<std::string> recipe = manual_block("gnu-parallel");
+  ASSERT_EQ(recipe.size(), 3u);
+  EXPECT_EQ(recipe[0], "$ cd examples/usarrests");
+  RecipeFolder folder;
+  for (std::size_t k = 1; k < recipe.size(); ++k) {
+    ASSERT_EQ(recipe[k].rfind("$ ", 0), 0u) << recipe[k];
+    ASSERT_EQ(folder.shell(recipe[k].substr(2)), 0) << recipe[k];
+  }
+  EXPECT_EQ(folder.example.dir.read_file("bootstrap.txt"), unsplit_bootstrap(folder, "9999"));
+}
+
+TEST(Merge, TheManualsSlurmJobArrayGivesTheUnsplitRun) {
+  // The job script, run for every task of the array as Slurm would run it,
+  // then the merge.
+  const std::vector<std::string> recipe = manual_block("slurm");
+  ASSERT_GE(recipe.size(), 5u);
+  EXPECT_EQ(recipe[0], "$ cd examples/usarrests");
+  ASSERT_EQ(recipe[1], "$ cat bootstrap-parts.sh");
+  std::string script;
+  std::size_t k = 2;
+  for (; k < recipe.size() && recipe[k].rfind("$ ", 0) != 0; ++k) script += recipe[k] + "\n";
+  ASSERT_LT(k + 1, recipe.size());
+  const std::string submit = recipe[k].substr(2);
+  const std::string array = "--array=0-";
+  ASSERT_EQ(submit.rfind("sbatch " + array, 0), 0u) << submit;
+  const int last = std::atoi(submit.c_str() + 7 + array.size());
+  ASSERT_GT(last, 0);
+  RecipeFolder folder;
+  folder.example.dir.write_file("bootstrap-parts.sh", script);
+  for (int task = 0; task <= last; ++task) {
+    ASSERT_EQ(folder.shell("SLURM_ARRAY_TASK_ID=" + std::to_string(task) + " SLURM_CPUS_PER_TASK=1 sh bootstrap-parts.sh"), 0)
+        << task;
+  }
+  for (++k; k < recipe.size(); ++k) ASSERT_EQ(folder.shell(recipe[k].substr(2)), 0) << recipe[k];
+  EXPECT_EQ(folder.example.dir.read_file("bootstrap.txt"), unsplit_bootstrap(folder, "99999"));
 }
 
 }  // namespace
