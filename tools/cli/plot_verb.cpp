@@ -41,8 +41,12 @@ struct PlotOptions {
 // tab-separated table of biplot-tools bootstrap.
 std::vector<double> tree_support(const std::string& support, const LoadedRun& run,
                                  const DistanceArrangement& arrangement, Linkage linkage) {
-  constexpr std::int64_t replicates_max = std::int64_t{1} << 40;
-  if (const std::optional<std::int64_t> count = decimal_count(support, replicates_max)) {
+  if (support.find_first_not_of("0123456789") == std::string::npos) {
+    const std::optional<std::int64_t> count = decimal_count(support, shard_count_max);
+    if (!count) {
+      throw InputError("--support: a count of replicates is a whole number from 1 to " +
+                       std::to_string(shard_count_max) + " (a file whose name is all digits is ./FILE)");
+    }
     BootstrapSettings settings;
     settings.replicates = *count;
     settings.threads = threads_to_use(0);

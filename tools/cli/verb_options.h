@@ -1,6 +1,7 @@
 #pragma once
-// The options every verb takes the same way, the answers file and the names
-// file, and the run files they name.
+// The options every verb takes the same way: the answers file, the names
+// file and the run files they name; seeds, threads, significant digits,
+// counts of replicates, parts of a split run and the output file.
 
 #include <cstdint>
 #include <initializer_list>

@@ -220,6 +220,7 @@ TEST(PlotSupport, ATableOfAnotherRunOrDamagedIsRefused) {
       {"short.tsv", "the table holds the support of 2 clusters, the dendrogram has 3 merges"},
       {"missing.tsv", "missing.tsv: error: cannot read the support table"},
       {"0", "--support: the number of replicates must be at least 1"},
+      {"1099511627777", "--support: a count of replicates is a whole number from 1 to 1099511627776"},
   };
   for (const Case& c : cases) {
     const RunResult result = example.tool({"plot", "answers0.txt", "--support", c.support, "-o", "p.svg"});
