@@ -66,7 +66,8 @@ int run_command(CLI::App& app, tools::VerbRun& run, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   tools::watch_standard_streams();
-  CLI::App app{"Companion of biplot-compare: check a run before it is made, explain and draw its distances.",
+  CLI::App app{"Companion of biplot-compare: check a run before it is made, explain and draw its distances, "
+               "and set them beside the field's statistics.",
                "biplot-tools"};
   app.set_version_flag("--version", std::string("biplot-tools ") + BIPLOT_TOOLS_VERSION);
   app.require_subcommand(1);
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
   tools::add_explain_verb(app, run);
   tools::add_plot_verb(app, run);
   tools::add_permute_verb(app, run);
+  tools::add_relate_verb(app, run);
+  tools::add_bootstrap_verb(app, run);
+  tools::add_merge_verb(app, run);
   for (CLI::App* verb : app.get_subcommands([](const CLI::App*) { return true; })) {
     verb->group("Verbs");
   }

@@ -1,9 +1,16 @@
 // plot: the whole comparison of a run at a glance, as an SVG picture.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "tools/bootstrap/bootstrap_replicates.h"
+#include "tools/bootstrap/bootstrap_table.h"
+#include "tools/bootstrap/support_file.h"
 #include "tools/cli/standard_streams.h"
 #include "tools/cli/verb_options.h"
 #include "tools/cli/verb_run.h"
@@ -13,6 +20,9 @@
 #include "tools/plot/distance_heatmap.h"
 #include "tools/run/diagnostics.h"
 #include "tools/run/loaded_run.h"
+#include "tools/shard/memory_at_hand.h"
+#include "tools/shard/observed_distances.h"
+#include "tools/shard/replicate_shard.h"
 
 namespace tools {
 
@@ -23,11 +33,43 @@ struct PlotOptions {
   std::string names;
   std::string output = "-";
   std::string linkage = "average";
+  std::string support;  // a count of replicates, or bootstrap's table
 };
+
+// The support of every merge of the picture's dendrogram: from `support`
+// replicates computed here (objects drawn, seed 1), or read from the
+// tab-separated table of biplot-tools bootstrap.
+std::vector<double> tree_support(const std::string& support, const LoadedRun& run,
+                                 const DistanceArrangement& arrangement, Linkage linkage) {
+  if (support.find_first_not_of("0123456789") == std::string::npos) {
+    const std::optional<std::int64_t> count = decimal_count(support, shard_count_max);
+    if (!count) {
+      throw InputError("--support: a count of replicates is a whole number from 1 to " +
+                       std::to_string(shard_count_max) + " (a file whose name is all digits is ./FILE)");
+    }
+    BootstrapSettings settings;
+    settings.replicates = *count;
+    settings.threads = threads_to_use(0);
+    settings.progress.report = progress_line("plot", "bootstrap replicates");
+    const std::string refused =
+        bootstrap_settings_error(settings, run.parameters, settings.replicates, physical_memory_bytes());
+    if (!refused.empty()) throw InputError("--support: " + refused);
+    const std::vector<float> distances = bootstrap_distances(run.parameters, run.arrays.coordinates, settings);
+    const BootstrapResults results =
+        bootstrap_results(run.names, observed_of(run.arrays.distances, run.counts.pair_count), distances,
+                          settings.replicates, {settings.what, settings.seed, settings.level, linkage});
+    return cluster_supports(results);
+  }
+  std::ifstream in(support, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in) throw input_error(support, std::string("cannot read the support table: ") + std::strerror(errno));
+  return read_support_table(text.str(), support, ObservedTree{arrangement.tree, arrangement.clustered, linkage});
+}
 
 int run_plot(const PlotOptions& options) {
   const LoadedRun run = load_for_verb(run_files(options.answers, options.names));
-  const DistancePicture picture = distance_picture(run, *parse_linkage(options.linkage));
+  DistancePicture picture = distance_picture(run, *parse_linkage(options.linkage));
   if (picture.n < 1) {
     throw input_error(input_label(options.answers), "the run has no ordination to draw");
   }
@@ -41,6 +83,9 @@ int run_plot(const PlotOptions& options) {
     }
     tell("plot", note);
   }
+  if (!options.support.empty()) {
+    picture.support = tree_support(options.support, run, arrangement, picture.linkage);
+  }
   write_output_file(options.output, distance_heatmap_svg(picture, arrangement));
   return 0;
 }
@@ -52,7 +97,9 @@ void add_plot_verb(CLI::App& app, VerbRun& run) {
       "plot", "Draw the normalized distances of a run as a heatmap beside their dendrogram (SVG).");
   verb->footer(
       "Rows and columns follow the leaf order of the dendrogram; ordinations with NaN "
-      "distances are drawn hatched, last, and kept out of the dendrogram. Exit status: 0 when "
+      "distances are drawn hatched, last, and kept out of the dendrogram. --support writes at each node "
+      "the share of bootstrap replicates whose dendrogram holds that cluster (a whole number is a count "
+      "of replicates; name a file of digits as ./FILE). Exit status: 0 when "
       "the picture is written; 2 for a usage error, when the answers, the data or the names "
       "cannot be read (or the run would stop), when the run has no ordination, or when the "
       "picture cannot be written.");
@@ -67,6 +114,11 @@ void add_plot_verb(CLI::App& app, VerbRun& run) {
       ->default_val(options->linkage)
       ->check(CLI::IsMember({"average", "complete", "single"}))
       ->option_text("average|complete|single");
+  verb->add_option("--support", options->support,
+                   "write the bootstrap support at each node of the dendrogram: N replicates computed here "
+                   "(objects drawn, seed 1), or FILE, the table of biplot-tools bootstrap --tsv with the same "
+                   "--linkage")
+      ->option_text("N|FILE");
   verb->callback([&run, options] {
     run = [options] { return run_guarded("plot", [&] { return run_plot(*options); }); };
   });

@@ -1,13 +1,17 @@
 #include "tools/cli/verb_run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
 
 #include "textio/run_time_errors.h"
 #include "tools/cli/standard_streams.h"
+#include "tools/output/output_file.h"
 #include "tools/run/diagnostics.h"
 
 namespace tools {
@@ -29,6 +33,26 @@ void write_output_file(const std::string& path, const std::string& bytes) {
   if (!out) {
     throw input_error(path, std::string("cannot write the picture: ") + std::strerror(errno));
   }
+}
+
+void write_verb_output(const std::string& path, std::string_view bytes) {
+  const OutputStatus status = write_output(path, bytes);
+  if (!status.ok()) throw InputError(status.message);
+}
+
+std::function<void(std::int64_t, std::int64_t)> progress_line(const std::string& verb, const std::string& noun) {
+  if (isatty(STDERR_FILENO) != 1) return {};
+  auto shown = std::make_shared<bool>(false);
+  return [verb, noun, shown](std::int64_t done, std::int64_t total) {
+    if (done >= total) {
+      if (*shown) std::cerr << "\r\033[K" << std::flush;
+      *shown = false;
+      return;
+    }
+    *shown = true;
+    std::cerr << "\rbiplot-tools " << verb << ": " << done << " of " << total << " " << noun << " ("
+              << done * 100 / total << "%)" << std::flush;
+  };
 }
 
 int run_guarded(const char* verb, const std::function<int()>& work) {

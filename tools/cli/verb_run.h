@@ -2,8 +2,10 @@
 // How a verb runs: the run loaded with its warning shown, an output file
 // written, and an input it cannot use turned into its message and status 2.
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "tools/check/load_run.h"
 #include "tools/run/run_files.h"
@@ -16,6 +18,17 @@ namespace tools {
 // Writes `bytes` to `path` ("-": standard output, whose failure the command
 // reports at its end); throws InputError when the file cannot be written.
 void write_output_file(const std::string& path, const std::string& bytes);
+
+// Writes `bytes` to `path` whole or not at all, through tools/output's
+// write_output ("-": standard output); throws InputError with its message
+// when it cannot.
+void write_verb_output(const std::string& path, std::string_view bytes);
+
+// The progress of long work, "biplot-tools VERB: 1234 of 189810 NOUN (0%)",
+// written over itself on standard error when that is a terminal, wiped when
+// the work is done; an empty function (nothing shown) when it is not.
+[[nodiscard]] std::function<void(std::int64_t done, std::int64_t total)> progress_line(const std::string& verb,
+                                                                                       const std::string& noun);
 
 // Runs a verb's work and returns its exit status; an input it cannot use
 // ends it with "biplot-tools VERB: " and the message on standard error, after

@@ -8,6 +8,7 @@
 #include "tools/svg/heatmap_parts.h"
 #include "tools/svg/palette_colours.h"
 #include "tools/svg/svg_writer.h"
+#include "tools/text/plain_numbers.h"
 
 namespace tools {
 
@@ -58,6 +59,10 @@ std::vector<std::string> caption_of(const DistancePicture& picture,
                                    linkage_name(picture.linkage) +
                                    "-linkage dendrogram of the normalized distances"
                              : std::string("no dendrogram: fewer than two ordinations have finite distances"));
+  if (has_tree && !picture.support.empty()) {
+    caption.push_back("at each node: its bootstrap support, the share of the replicates whose dendrogram "
+                      "holds that cluster");
+  }
   if (!arrangement.kept_out.empty()) {
     caption.push_back(std::string(arrangement.kept_out.size() == 1 ? "ordination " : "ordinations ") +
                       list_of(arrangement.kept_out) +
@@ -200,7 +205,8 @@ void draw_cells(SvgWriter& svg, const Layout& layout, const DistancePicture& pic
 
 // The dendrogram, leaves at the left edge of the rows, the root leftmost,
 // and its height scale under it.
-void draw_dendrogram(SvgWriter& svg, const Layout& layout, const DistanceArrangement& arrangement) {
+void draw_dendrogram(SvgWriter& svg, const Layout& layout, const DistanceArrangement& arrangement,
+                     const std::vector<double>& support) {
   const auto& merges = arrangement.tree.merges;
   const double top = std::max(merges.back().height, 0.0);
   const double per_unit = top > 0.0 ? (layout.tree_w - 8.0) / top : 0.0;
@@ -233,6 +239,16 @@ void draw_dendrogram(SvgWriter& svg, const Layout& layout, const DistanceArrange
     svg.element("path", {{"d", path}});
   }
   svg.close();
+  if (support.size() == merges.size()) {
+    // Each beside its node, between the node's two branches.
+    const double font = layout.small_font * 0.85;
+    svg.open("g", {{"id", "support"}, {"font-size", svg_number(font, 1)}});
+    for (std::size_t m = 0; m < merges.size(); ++m) {
+      svg.text_element("text", {{"x", svg_number(node_x[m] + 3.0)}, {"y", svg_number(node_y[m] + font * 0.35)}},
+                       percent_text(100.0 * support[m]));
+    }
+    svg.close();
+  }
   const double axis_y = layout.heat_y + layout.heat_w + 10.0;
   svg.line(leaf_x - top * per_unit, axis_y, leaf_x, axis_y, {{"stroke", "#606060"}});
   for (const double h : {0.0, top}) {
@@ -291,7 +307,7 @@ std::string distance_heatmap_svg(const DistancePicture& picture,
   draw_title(svg, layout, picture);
   draw_labels(svg, layout, arrangement);
   draw_cells(svg, layout, picture, arrangement);
-  if (layout.has_tree) draw_dendrogram(svg, layout, arrangement);
+  if (layout.has_tree) draw_dendrogram(svg, layout, arrangement, picture.support);
   draw_legend(svg, layout);
   draw_caption(svg, layout);
   return svg.finish();

@@ -20,6 +20,9 @@ struct DistancePicture {
   Linkage linkage = Linkage::average;
   std::string title;                 // the data file
   std::vector<std::string> caption;  // the run's counts, option and constant
+  // The bootstrap support of every merge of the dendrogram, in merge order
+  // (from biplot-tools bootstrap), drawn at its node; empty: none.
+  std::vector<double> support;
 };
 
 // The picture of `run`: its normalized distances, its ordinations by name,

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tools {
 
@@ -12,5 +13,10 @@ namespace tools {
 // that a field never splits its row, and bytes that are not UTF-8 as
 // U+FFFD.
 [[nodiscard]] std::string tsv_field(std::string_view text);
+
+// A whole table: the header line, then one line per row, the cells
+// tab-separated, each through tsv_field, every line ended by '\n'.
+[[nodiscard]] std::string tsv_table(const std::vector<std::string>& header,
+                                    const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace tools
