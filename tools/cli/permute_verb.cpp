@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/cli/shown_options.h"
 #include "tools/cli/verb_options.h"
 #include "tools/cli/verb_run.h"
 #include "tools/cli/verbs.h"
@@ -32,6 +33,7 @@ struct PermuteOptions {
   std::uint64_t seed = default_permutation_seed;
   std::string what = "objects";
   int threads = 0;
+  int digits = 0;
   bool tsv = false;
 };
 
@@ -82,11 +84,8 @@ int run_permute(const PermuteOptions& options) {
     const std::vector<PairTest> tests =
         pair_tests(run.arrays.distances, run.counts.pair_count, null, options.permutations);
     const TestSummary summary{settings.what, options.permutations, options.seed};
-    if (options.tsv) {
-      write_tsv_table(tests, summary, run.names, std::cout);
-    } else {
-      write_text_table(tests, summary, run.names, std::cout);
-    }
+    std::cout << (options.tsv ? permute_tsv(tests, summary, run.names)
+                              : permute_text(tests, summary, run.names, options.digits));
     std::cout.flush();
     if (!std::cout) {
       std::cerr << "biplot-tools permute: the table could not be written\n";
@@ -141,7 +140,10 @@ void add_permute_verb(CLI::App& app, VerbRun& run) {
                        " (default one for each core)")
       ->check(CLI::Range(1, threads_max))
       ->option_text("N");
-  verb->add_flag("--tsv", options->tsv, "a tab-separated table with a header line");
+  add_digits_option(*verb, options->digits);
+  verb->add_flag("--tsv", options->tsv,
+                 "a tab-separated table with a header line, every value as the shortest decimal "
+                 "that reads back as the same bits");
   verb->callback([&run, options] {
     run = [options] { return run_guarded("permute", [&] { return run_permute(*options); }); };
   });

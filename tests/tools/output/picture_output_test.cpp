@@ -88,6 +88,42 @@ TEST(WritePicture, AnUnknownExtensionOrWidthIsAUsageErrorAndWritesNothing) {
   EXPECT_FALSE(dir.exists("plot.png"));
 }
 
+// What write_picture would refuse, found before anything is drawn: the same
+// failure and message, and no file made.
+TEST(PictureTarget, RefusesWhatWritePictureRefusesAndWritesNothing) {
+  TempDir dir;
+  const bool raster = tools::raster_pictures_built();
+  const OutputFailure no_raster = raster ? OutputFailure::none : OutputFailure::unavailable;
+  struct Case {
+    std::string path;
+    int width;
+    OutputFailure failure;
+  };
+  const Case cases[] = {
+      {"plot.svg", tools::default_png_width, OutputFailure::none},
+      {"-", 1, OutputFailure::none},  // the width is a PNG's alone
+      {"/dev/null", tools::default_png_width, OutputFailure::none},
+      {"plot.jpg", tools::default_png_width, OutputFailure::usage},
+      {"plot", tools::default_png_width, OutputFailure::usage},
+      {"plot.png", tools::default_png_width, no_raster},
+      {"plot.PDF", tools::default_png_width, no_raster},
+      {"plot.png", tools::narrowest_png - 1, OutputFailure::usage},
+      {"plot.png", tools::widest_png + 1, OutputFailure::usage},
+      {"plot.pdf", 1, no_raster},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.width));
+    const tools::OutputStatus target = tools::picture_target(c.path, {c.width});
+    EXPECT_EQ(target.failure, c.failure) << target.message;
+    if (c.failure == OutputFailure::none) {
+      EXPECT_EQ(target.message, "");
+    } else {
+      EXPECT_EQ(target.message, tools::write_picture(c.path, fixture, {c.width}).message);
+    }
+  }
+  EXPECT_EQ(std::filesystem::is_empty(dir.path()), true);
+}
+
 TEST(WritePicture, SvgIsWrittenAsItIs) {
   TempDir dir;
   ASSERT_TRUE(tools::write_picture("plot.svg", fixture).ok());

@@ -218,9 +218,10 @@ test_that("biplot_permute tests every pair of the run, the same table on any num
   expect_identical(table[c("first", "second")],
                    data.frame(first = names(ords)[c(1, 1, 1, 2, 2, 3)],
                               second = names(ords)[c(2, 3, 4, 3, 4, 4)]))
-  # The observed distances are the report's.
-  expect_identical(table$distance, r$distances[cbind(c(1, 1, 1, 2, 2, 3), c(2, 3, 4, 3, 4, 4))])
-  expect_identical(table$normalized, r$normalized[cbind(c(1, 1, 1, 2, 2, 3), c(2, 3, 4, 3, 4, 4))])
+  # The observed distances are the report's, every bit of them.
+  at <- cbind(c(1, 1, 1, 2, 2, 3), c(2, 3, 4, 3, 4, 4))
+  expect_identical(as_report_number(table$distance), r$distances[at])
+  expect_identical(as_report_number(table$normalized), r$normalized[at])
   expect_true(all(table$p > 0 & table$p <= 1))
   expect_identical(biplot_permute(r, permutations = 99, seed = "1", threads = 3, tools = tools)$table, table)
   expect_false(identical(biplot_permute(r, permutations = 99, seed = 2, threads = 1, tools = tools)$table,
