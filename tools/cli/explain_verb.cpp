@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/shown_options.h"
 #include "tools/cli/verb_options.h"
 #include "tools/cli/verb_run.h"
 #include "tools/cli/verbs.h"
@@ -27,6 +28,7 @@ struct ExplainOptions {
   std::string names;
   std::string output;
   std::size_t top = 10;
+  int digits = 0;
   bool tsv = false;
 };
 
@@ -44,9 +46,10 @@ int run_explain(const ExplainOptions& options) {
   if (options.output == "-") {
     // Standard output carries the picture alone.
   } else if (options.tsv) {
-    write_explain_tsv(run, c, std::cout);
+    write_explain_tsv(run, a, b, normalized, c, std::cout);
   } else {
-    write_explain_text(run, a, b, normalized, c, options.top, options.answers, std::cout);
+    std::cout << explain_text(run, a, b, normalized, c, options.top, options.answers,
+                              options.digits);
   }
   std::cout.flush();
   if (!options.output.empty()) {
@@ -88,7 +91,10 @@ void add_explain_verb(CLI::App& app, VerbRun& run) {
       ->default_val(options->top)
       ->check(CLI::Range(std::size_t{1}, top_max))
       ->option_text("N");
-  verb->add_flag("--tsv", options->tsv, "every pair, object and variable as a tab-separated table");
+  add_digits_option(*verb, options->digits);
+  verb->add_flag("--tsv", options->tsv,
+                 "the distances and every pair, object and variable as one tab-separated table, "
+                 "every value as the shortest decimal that reads back as the same bits");
   verb->add_option("-o,--output", options->output,
                    "also draw the weight differences as an SVG heatmap in this file; - for "
                    "standard output, which then holds the picture alone")
