@@ -29,10 +29,21 @@ struct ExplainOptions {
   std::string output;
   std::size_t top = 10;
   int digits = 0;
+  int width = 0;
+  std::int64_t max = 0;  // 0: heatmap_rows_max objects and heatmap_columns_max variables
   bool tsv = false;
 };
 
+// "the 80 of 100 objects and all 4 variables".
+std::string drawn_words(std::size_t drawn, std::size_t all, const char* kind) {
+  return (drawn == all ? "all " : "the " + std::to_string(drawn) + " of ") + std::to_string(all) +
+         " " + kind;
+}
+
 int run_explain(const ExplainOptions& options) {
+  PictureOptions picture_options;
+  picture_options.png_width = options.width;
+  if (!options.output.empty()) check_picture_target(options.output, picture_options);
   const LoadedRun run = load_for_verb(run_files(options.answers, options.names));
   const std::int32_t a = find_ordination(options.first, run);
   const std::int32_t b = find_ordination(options.second, run);
@@ -57,8 +68,21 @@ int run_explain(const ExplainOptions& options) {
       std::cerr << "biplot-tools explain: no picture: "
                 << (c.nan_pairs != 0 ? "the distance is NaN" : "the distance is 0") << '\n';
     } else {
-      write_output_file(options.output,
-                        difference_heatmap_svg(difference_picture(run, a, b, c, normalized)));
+      DifferencePicture picture = difference_picture(run, a, b, c, normalized, options.digits);
+      if (options.max > 0) {
+        picture.rows_max = picture.columns_max = static_cast<std::size_t>(options.max);
+      }
+      const std::size_t rows = std::min(c.objects.size(), picture.rows_max);
+      const std::size_t columns = std::min(c.variables.size(), picture.columns_max);
+      if (rows < c.objects.size() || columns < c.variables.size()) {
+        const std::size_t all = std::max(c.objects.size(), c.variables.size());
+        std::cerr << "biplot-tools explain: note: the picture holds "
+                  << drawn_words(rows, c.objects.size(), "objects") << " and "
+                  << drawn_words(columns, c.variables.size(), "variables")
+                  << ", those of largest share: --max " << all
+                  << " draws them all, --tsv gives every pair as a table\n";
+      }
+      write_picture_file(options.output, difference_heatmap_svg(picture), picture_options);
     }
   }
   return c.nan_pairs != 0 ? 1 : 0;
@@ -74,7 +98,8 @@ void add_explain_verb(CLI::App& app, VerbRun& run) {
       "those of the squared distance, the sum of the squared weight differences. Exit status: "
       "0 when the distance is explained; 1 when it is NaN; 2 for a usage error, when the "
       "answers, the data or the names cannot be read (or the run would stop), when A or B is "
-      "not in the run, or when the picture cannot be written.");
+      "not in the run, or when the picture cannot be written. The picture's format is that of "
+      "its file's extension: .svg, .png or .pdf.");
   auto options = std::make_shared<ExplainOptions>();
   add_answers_option(*verb, options->answers);
   verb->add_option("A", options->first, "the first ordination: its number or its name")
@@ -96,9 +121,13 @@ void add_explain_verb(CLI::App& app, VerbRun& run) {
                  "the distances and every pair, object and variable as one tab-separated table, "
                  "every value as the shortest decimal that reads back as the same bits");
   verb->add_option("-o,--output", options->output,
-                   "also draw the weight differences as an SVG heatmap in this file; - for "
-                   "standard output, which then holds the picture alone")
+                   "also draw the weight differences as a heatmap in this file, .svg, .png or "
+                   ".pdf; - for standard output, which then holds the picture alone, as SVG")
       ->option_text("FILE");
+  add_width_option(*verb, options->width);
+  add_max_option(*verb, options->max, "objects and the most variables",
+                 std::to_string(heatmap_rows_max) + " objects and " +
+                     std::to_string(heatmap_columns_max) + " variables, those of largest share");
   verb->callback([&run, options] {
     run = [options] { return run_guarded("explain", [&] { return run_explain(*options); }); };
   });

@@ -1,10 +1,8 @@
 #include "tools/cli/verb_run.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 
+#include "tools/output/output_file.h"
 #include "tools/run/diagnostics.h"
 
 namespace tools {
@@ -16,18 +14,9 @@ LoadedRun load_for_verb(const RunFiles& files) {
 }
 
 void write_output_file(const std::string& path, const std::string& bytes) {
-  if (path == "-") {
-    std::cout << bytes;
-    std::cout.flush();
-    if (!std::cout) throw input_error("<stdout>", "cannot write the picture");
-    return;
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out << bytes;
-  if (out) out.close();
-  if (!out) {
-    throw input_error(path, std::string("cannot write the picture: ") + std::strerror(errno));
-  }
+  std::cout.flush();  // what the verb printed comes first
+  const OutputStatus status = write_output(path, bytes);
+  if (!status.ok()) throw InputError(status.message);
 }
 
 int run_guarded(const char* verb, const std::function<int()>& work) {

@@ -13,8 +13,9 @@ namespace tools {
 // load_run of `files`, its warning (when there is one) on standard error.
 [[nodiscard]] LoadedRun load_for_verb(const RunFiles& files);
 
-// Writes `bytes` to `path` ("-": standard output); throws InputError when
-// it cannot.
+// Writes `bytes` to `path` ("-": standard output), whole or not at all
+// (tools::write_output); throws InputError, its message naming the file,
+// when it cannot.
 void write_output_file(const std::string& path, const std::string& bytes);
 
 // Runs a verb's work and returns its exit status; an input it cannot use

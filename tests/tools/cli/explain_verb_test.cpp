@@ -2,10 +2,9 @@
 // the same files, and its picture rendered by a real SVG renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,20 +16,11 @@
 #include "support/svg_rendering.h"
 #include "support/usarrests_example.h"
 #include "tools/check/load_run.h"
+#include "tools/output/picture_output.h"
 #include "tools/svg/palette_colours.h"
 #include "tools/text/plain_numbers.h"
 
 namespace {
-
-// What `work` gives when it runs in the folder `dir`.
-template <typename Work>
-auto in_folder(const std::string& dir, Work work) {
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  auto result = work();
-  std::filesystem::current_path(previous);
-  return result;
-}
 
 using testsupport::Example;
 using testsupport::is_report_value;
@@ -68,8 +58,9 @@ TEST(ExplainVerb, FiguresAreTheProgramsOwn) {
     for (const auto& line : lines(run.out)) {
       if (line.find("NORMALIZING CONSTANT =") != std::string::npos) constant = words(line).back();
     }
-    // The same run in process, by the program's code.
-    const tools::LoadResult loaded = in_folder(example.dir.path(), [&] { return tools::load_run({answers}); });
+    // The same run in process, by the program's code (the example's folder
+    // is the current one while it lives).
+    const tools::LoadResult loaded = tools::load_run({answers});
     const tools::LoadedRun& computed = loaded.run;
     const std::vector<float> normalized = tools::normalized_distances(computed);
     for (const auto& [a, b] : {std::pair{1, 4}, {4, 1}, {2, 3}, {1, 2}}) {
@@ -261,6 +252,10 @@ TEST(ExplainVerb, NaNEqualWeightsAndNoPairsAreTold) {
   EXPECT_EQ(lines(none_tsv.out).size(), 5u) << none_tsv.out;  // the header and the summary
 }
 
+// The picture: its key titled, from -1 to 1 in round ticks, A larger above
+// and B larger below; its numbers plain; every cell's difference written
+// in it at the one size of cell numbers; the largest difference in the
+// colour of its value on that scale.
 TEST(ExplainVerb, PictureRendersWithTheDifferenceColours) {
   if (!have_renderer()) GTEST_SKIP() << "rsvg-convert is not installed";
   Example example;
@@ -268,10 +263,24 @@ TEST(ExplainVerb, PictureRendersWithTheDifferenceColours) {
       {"explain", "answers0.txt", "1", "4", "--names", "names.tsv", "-o", "explain.svg"});
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const std::string svg = example.dir.read_file("explain.svg");
-  for (const char* label : {"Nevada", "Wyoming", "Murder", "Assault", "UrbanPop", "Rape",
-                            "+.617218 A larger", "distance 4.52675, normalized .160045"}) {
+  for (const char* label : {">Nevada<", ">Wyoming<", ">Murder<", ">Assault<", ">UrbanPop<", ">Rape<",
+                            ">weight difference A \xe2\x88\x92 B<", ">A larger<", ">B larger<",
+                            ">-1.0<", ">-0.5<", ">0.0<", ">0.5<", ">1.0<", ">0.6172<", ">-0.5841<",
+                            "distance 4.527, normalized 0.16", ">usarrests.dat: 50 objects, 4 variables",
+                            "the cells drawn hold 100% of the squared distance"}) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
   }
+  EXPECT_EQ(svg.find("E-0"), std::string::npos) << "a number in the program's form";
+  EXPECT_EQ(svg.find("too small for their numbers"), std::string::npos);
+  // 200 cells, each with its number.
+  const std::size_t cells = svg.find("id=\"cells\"");
+  const std::string group = svg.substr(cells, svg.find("</g>", cells) - cells);
+  std::size_t numbers = 0;
+  for (std::size_t at = group.find("font-size=\"10\""); at != std::string::npos;
+       at = group.find("font-size=\"10\"", at + 1)) {
+    ++numbers;
+  }
+  EXPECT_EQ(numbers, 200u);
   const RunResult piped = example.tool(
       {"explain", "answers0.txt", "1", "4", "--names", "names.tsv", "-o", "-"});
   EXPECT_EQ(piped.out, svg);
@@ -280,50 +289,109 @@ TEST(ExplainVerb, PictureRendersWithTheDifferenceColours) {
 #ifdef BIPLOT_HAVE_PNG
   const Image image = decode(png);
   ASSERT_EQ(image.width, static_cast<std::uint32_t>(svg_size(svg, "width")));
-  // California's UrbanPop is the largest difference, A above B: the top of
-  // the scale. Its cell is the first with that colour in the cells group.
-  const std::string red = tools::hex_colour(tools::blue_red(1.0));
-  const std::size_t cell = svg.find("fill=\"" + red + "\"", svg.find("id=\"cells\""));
+  // California's UrbanPop is the largest difference, A above B: 0.61721843
+  // of the scale's reach, 1. Its cell is the first in that colour.
+  const std::string red = tools::hex_colour(tools::blue_red(0.61721843));
+  const std::size_t cell = svg.find("fill=\"" + red + "\"", cells);
   ASSERT_NE(cell, std::string::npos);
   const std::size_t start = svg.rfind("<rect", cell);
   const double x = std::stod(svg.substr(svg.find(" x=\"", start) + 4));
   const double y = std::stod(svg.substr(svg.find(" y=\"", start) + 4));
-  EXPECT_EQ(tools::hex_colour(image.at(x + 3, y + 3)), red);
-  EXPECT_NE(svg.find("California, UrbanPop: A .851776, B .234558"), std::string::npos);
+  EXPECT_EQ(tools::hex_colour(image.at(x + 2, y + 2)), red);
+  EXPECT_NE(svg.find("California, UrbanPop: A 0.8518, B 0.2346, A \xe2\x88\x92 B 0.6172, 1.9%"),
+            std::string::npos);
 #endif
 }
 
-// The companion manual's section on the pictures: its explain block is what explain
-// prints, and its two pictures are renderings of what the commands it shows
-// draw today (of the same size, so not of an older layout).
-TEST(ExplainVerb, TheManualShowsWhatTheCommandsMake) {
-  const std::string readme = testsupport::read_whole_file(testsupport::source_dir() + "/doc/biplot-tools.md");
-  const std::string marker = "<!-- explained: usarrests-1-4 -->\n```\n";
-  const std::size_t start = readme.find(marker);
-  ASSERT_NE(start, std::string::npos) << "doc/biplot-tools.md has no block marked usarrests-1-4";
-  const std::size_t end = readme.find("```\n", start + marker.size());
-  std::vector<std::string> shown;
-  for (const auto& line : lines(readme.substr(start + marker.size(), end - start - marker.size()))) {
-    if (line.rfind("$ ", 0) != 0) shown.push_back(line);
-  }
+// --max: the picture holds the objects and variables of largest share up to
+// it, and says so on standard error and in its caption; names in tooltips
+// and titles are cut, so that however long a name, the picture stays small.
+TEST(ExplainVerb, APictureHoldsAtMostMaxObjectsAndVariables) {
   Example example;
-  const RunResult r = example.tool({"explain", "answers0.txt", "1", "4", "--names", "names.tsv",
-                                    "--top", "5", "-o", "usarrests-explain.svg"});
-  ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(shown, lines(r.out));
-  const RunResult plot =
-      example.tool({"plot", "answers0.txt", "--names", "names.tsv", "-o", "usarrests-plot.svg"});
-  ASSERT_EQ(plot.exit_status, 0) << plot.err;
-#ifdef BIPLOT_HAVE_PNG
-  for (const char* name : {"usarrests-explain", "usarrests-plot"}) {
-    EXPECT_NE(readme.find(std::string("(") + name + ".png)"), std::string::npos) << name;
-    const Image image =
-        decode(testsupport::read_whole_file(testsupport::source_dir() + "/doc/" + name + ".png"));
-    const std::string svg = example.dir.read_file(std::string(name) + ".svg");
-    EXPECT_EQ(image.width, static_cast<std::uint32_t>(svg_size(svg, "width"))) << name;
-    EXPECT_EQ(image.height, static_cast<std::uint32_t>(svg_size(svg, "height"))) << name;
+  const RunResult three = example.tool({"explain", "answers0.txt", "1", "4", "--max", "3", "-o", "three.svg"});
+  ASSERT_EQ(three.exit_status, 0) << three.err;
+  EXPECT_EQ(three.err,
+            "biplot-tools explain: note: the picture holds the 3 of 50 objects and the 3 of 4 "
+            "variables, those of largest share: --max 50 draws them all, --tsv gives every pair as "
+            "a table\n");
+  const std::string svg = example.dir.read_file("three.svg");
+  EXPECT_NE(svg.find("rows: the 3 of 50 objects, columns: the 3 of 4 variables"), std::string::npos);
+  EXPECT_EQ(svg.find("the cells drawn hold 100%"), std::string::npos);
+  const RunResult all = example.tool({"explain", "answers0.txt", "1", "4", "-o", "all.svg"});
+  EXPECT_EQ(all.err, "");
+  EXPECT_NE(example.dir.read_file("all.svg").find("rows: the 50 of 50 objects"), std::string::npos);
+
+  const std::string long_name(200000, 'x');
+  example.dir.write_file("long.tsv", "kind\tindex\tname\nordination\t1\t" + long_name +
+                                         "\nobject\t1\t" + long_name + "\nvariable\t1\t" + long_name + "\n");
+  const RunResult named = example.tool({"explain", "answers0.txt", "1", "4", "--names", "long.tsv", "-o", "long.svg"});
+  ASSERT_EQ(named.exit_status, 0) << named.err;
+  const std::string picture = example.dir.read_file("long.svg");
+  EXPECT_LT(picture.size(), 2 * example.dir.read_file("all.svg").size());
+  EXPECT_EQ(picture.find(std::string(101, 'x')), std::string::npos);
+  EXPECT_NE(picture.find(std::string(99, 'x') + "\xe2\x80\xa6"), std::string::npos);  // cut, an ellipsis after
+}
+
+// The companion manual's section on the pictures: its explain block is what
+// explain prints, and its two pictures are the PNG files of the commands it
+// shows, as they draw today (of the same size, so not of an older layout).
+TEST(ExplainVerb, TheManualShowsWhatTheCommandsMake) {
+  const std::string manual = testsupport::read_whole_file(testsupport::source_dir() + "/doc/biplot-tools.md");
+  const std::string marker = "<!-- explained: usarrests-1-4 -->\n```\n";
+  const std::size_t start = manual.find(marker);
+  ASSERT_NE(start, std::string::npos) << "doc/biplot-tools.md has no block marked usarrests-1-4";
+  const std::size_t end = manual.find("```\n", start + marker.size());
+  std::vector<std::string> shown;
+  std::vector<std::vector<std::string>> commands;
+  for (const auto& line : lines(manual.substr(start + marker.size(), end - start - marker.size()))) {
+    if (line.rfind("$ ", 0) == 0) {
+      commands.push_back(words(line.substr(2)));
+    } else {
+      shown.push_back(line);
+    }
   }
+  // The plot command, an indented line of its own.
+  for (const auto& line : lines(manual)) {
+    if (line.rfind("    biplot-tools plot answers0.txt ", 0) == 0) commands.push_back(words(line));
+  }
+  ASSERT_EQ(commands.size(), 2u);
+  Example example;
+  for (auto command : commands) {
+    SCOPED_TRACE(testing::PrintToString(command));
+    ASSERT_EQ(command.front(), "biplot-tools");
+    command.erase(command.begin());
+    const auto o = std::find(command.begin(), command.end(), "-o");
+    const auto width = std::find(command.begin(), command.end(), "--width");
+    ASSERT_TRUE(o != command.end() && o + 1 != command.end() && width + 1 < command.end());
+    const std::string name = *(o + 1);
+    ASSERT_EQ(name.substr(name.size() - 4), ".png");
+    EXPECT_NE(manual.find("](" + name + ")"), std::string::npos) << name << " is not shown";
+    if (tools::raster_pictures_built()) {
+      const RunResult r = example.tool(command);
+      ASSERT_EQ(r.exit_status, 0) << r.err;
+    }
+    // The text, and the picture's size from its SVG.
+    *(o + 1) = "picture.svg";
+    const RunResult r = example.tool(command);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    if (command.front() == "explain") {
+      EXPECT_EQ(shown, lines(r.out));
+    }
+    const std::string svg = example.dir.read_file("picture.svg");
+    const double pixels = std::stod(*(width + 1));
+    const auto expected_height = static_cast<std::uint32_t>(
+        std::lround(pixels * svg_size(svg, "height") / svg_size(svg, "width")));
+#ifdef BIPLOT_HAVE_PNG
+    const Image image = decode(testsupport::read_whole_file(testsupport::source_dir() + "/doc/" + name));
+    EXPECT_EQ(image.width, static_cast<std::uint32_t>(pixels)) << name;
+    EXPECT_EQ(image.height, expected_height) << name;
+    if (tools::raster_pictures_built()) {
+      const Image made = decode(example.dir.read_file(name));
+      EXPECT_EQ(made.width, image.width);
+      EXPECT_EQ(made.height, image.height);
+    }
 #endif
+  }
 }
 
 }  // namespace
