@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/output_checks.h"
 #include "support/report_values.h"
 #include "support/run_harness.h"
 #include "support/svg_rendering.h"
@@ -25,11 +26,14 @@
 namespace {
 
 using testsupport::attribute_of;
+using testsupport::entries;
 using testsupport::Example;
 using testsupport::have_renderer;
 using testsupport::lines;
 using testsupport::nan_answers;
 using testsupport::nan_data;
+using testsupport::output_of;
+using testsupport::pdf_field;
 using testsupport::render;
 using testsupport::RunResult;
 using testsupport::split_tabs;
@@ -54,25 +58,6 @@ bool has_text(const std::string& svg, const std::string& text) {
     if (t == text) return true;
   }
   return false;
-}
-
-// What a command prints, or empty when it cannot run.
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    if (::pclose(pipe) != 0) return {};
-  }
-  return out;
-}
-
-// The value of a "Name:   value" line of pdfinfo.
-std::string field(const std::string& info, const std::string& name) {
-  const std::size_t at = ("\n" + info).find("\n" + name + ":");
-  if (at == std::string::npos) return {};
-  const std::size_t value = info.find_first_not_of(' ', at + name.size() + 1);
-  return info.substr(value, info.find('\n', value) - value);
 }
 
 // The plot of USArrests: it renders at the size it declares; the colour key
@@ -250,11 +235,11 @@ TEST(PlotVerb, PngAndPdfByTheExtension) {
   EXPECT_EQ(example.dir.read_file("plot.pdf").substr(0, 5), "%PDF-");
   const std::string info = output_of("pdfinfo '" + example.dir.path() + "/plot.pdf' 2>&1");
   if (info.empty()) GTEST_SKIP() << "pdfinfo is not installed (Debian: poppler-utils)";
-  EXPECT_EQ(field(info, "Pages"), "1") << info;
+  EXPECT_EQ(pdf_field(info, "Pages"), "1") << info;
   // CSS pixels are 3/4 of a point.
   char size[64];
   std::snprintf(size, sizeof size, "%g x %g pts", width * 0.75, height * 0.75);
-  EXPECT_EQ(field(info, "Page size"), size) << info;
+  EXPECT_EQ(pdf_field(info, "Page size"), size) << info;
 }
 
 // --tsv: the distances of every pair, read back as 32-bit reals, are the
@@ -340,16 +325,6 @@ TEST(PlotVerb, ErrorsEndWithStatusTwo) {
                          "and cairo when it is built (Debian: apt-get install librsvg2-dev"),
               std::string::npos) << r.err;
   }
-}
-
-// The entries of a folder, sorted.
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A picture of plot or explain that cannot be written leaves the picture

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/in_process.h"
+#include "support/output_checks.h"
 #include "support/png_pixels.h"
 #include "tools/output/picture_output.h"
 
@@ -21,6 +22,8 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 namespace {
 
+using testsupport::output_of;
+using testsupport::pdf_field;
 using testsupport::TempDir;
 using tools::OutputFailure;
 using tools::PictureFormat;
@@ -35,25 +38,6 @@ const std::string fixture =
     " <rect x=\"20\" y=\"10\" width=\"20\" height=\"10\" fill=\"#00ff00\"/>\n"
     " <text x=\"2\" y=\"18\" font-size=\"4\" font-family=\"DejaVu Sans, sans-serif\">0.0238</text>\n"
     "</svg>\n";
-
-// What a command prints, or empty when it cannot run.
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    if (::pclose(pipe) != 0) return {};
-  }
-  return out;
-}
-
-// The value of a "Name:   value" line of pdfinfo.
-std::string field(const std::string& info, const std::string& name) {
-  const std::size_t at = info.find("\n" + name + ":");
-  if (at == std::string::npos) return {};
-  const std::size_t value = info.find_first_not_of(' ', at + name.size() + 2);
-  return info.substr(value, info.find('\n', value) - value);
-}
 
 TEST(PictureFormat, ByTheExtensionInAnyCase) {
   struct Case {
@@ -190,10 +174,10 @@ TEST(WritePicture, PdfIsOnePageOfThePicturesSizeWithAFixedDate) {
   EXPECT_NE(pdf.find("/CreationDate (20000101000000Z)"), std::string::npos);
   const std::string info = output_of("pdfinfo -isodates '" + dir.path() + "/plot.pdf' 2>&1");
   if (info.empty()) GTEST_SKIP() << "pdfinfo is not installed (Debian: poppler-utils)";
-  EXPECT_EQ(field(info, "Pages"), "1") << info;
+  EXPECT_EQ(pdf_field(info, "Pages"), "1") << info;
   // 40 x 20 CSS pixels are 30 x 15 points.
-  EXPECT_EQ(field(info, "Page size"), "30 x 15 pts") << info;
-  EXPECT_EQ(field(info, "CreationDate"), "2000-01-01T00:00:00Z") << info;
+  EXPECT_EQ(pdf_field(info, "Page size"), "30 x 15 pts") << info;
+  EXPECT_EQ(pdf_field(info, "CreationDate"), "2000-01-01T00:00:00Z") << info;
 }
 
 TEST(WritePicture, AFailedRenderingOrWriteLeavesTheOldPicture) {
