@@ -4,7 +4,6 @@
 
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@ struct PermuteOptions {
   std::uint64_t seed = default_permutation_seed;
   std::string what = "objects";
   int threads = 0;
+  int digits = default_digits;
   bool tsv = false;
   std::string shard;
   std::string output = "-";
@@ -38,13 +38,8 @@ struct PermuteOptions {
 // The table of the tests: the unsplit run's and its merged parts' alike.
 int write_permute_table(const std::vector<PairTest>& tests, const TestSummary& summary, const Names& names,
                         const TableOutput& output) {
-  std::ostringstream table;
-  if (output.tsv) {
-    write_tsv_table(tests, summary, names, table);
-  } else {
-    write_text_table(tests, summary, names, table);
-  }
-  write_verb_output(output.path, table.str());
+  write_verb_output(output.path,
+                    output.tsv ? permute_tsv(tests, summary, names) : permute_text(tests, summary, names, output.digits));
   return 0;
 }
 
@@ -84,13 +79,13 @@ int run_permute(const PermuteOptions& options) {
   const std::vector<PairTest> tests =
       pair_tests(run.arrays.distances, run.counts.pair_count, null, options.permutations);
   const TestSummary summary{settings.what, options.permutations, options.seed};
-  return write_permute_table(tests, summary, run.names, TableOutput{options.output, options.tsv});
+  return write_permute_table(tests, summary, run.names,
+                             TableOutput{options.output, options.tsv, options.digits, false});
 }
 
 }  // namespace
 
 int permute_merged(const ParsedPart& whole, const TableOutput& output) {
-  if (output.digits_given) throw InputError("permute's table takes no --digits");
   const PermutationResults results = permutation_results_of(whole);
   return write_permute_table(results.tests, results.summary, results.names, output);
 }
@@ -130,11 +125,14 @@ void add_permute_verb(CLI::App& app, VerbRun& run) {
       ->check(CLI::IsMember({"objects", "variables", "both"}))
       ->option_text("objects|variables|both");
   add_threads_option(*verb, options->threads);
-  CLI::Option* tsv = verb->add_flag("--tsv", options->tsv, "a tab-separated table with a header line");
+  CLI::Option* digits = add_digits_option(*verb, options->digits);
+  CLI::Option* tsv = verb->add_flag("--tsv", options->tsv,
+                                    "a tab-separated table with a header line, every value as the shortest "
+                                    "decimal that reads back as the same bits");
   add_shard_option(*verb, options->shard);
   add_output_option(*verb, options->output);
-  verb->callback([&run, options, tsv] {
-    if (!options->shard.empty()) refuse_with_shard({tsv});
+  verb->callback([&run, options, tsv, digits] {
+    if (!options->shard.empty()) refuse_with_shard({tsv, digits});
     run = [options] { return run_guarded("permute", [&] { return run_permute(*options); }); };
   });
 }

@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -22,20 +19,8 @@ LoadedRun load_for_verb(const RunFiles& files) {
   return std::move(loaded.run);
 }
 
-void write_output_file(const std::string& path, const std::string& bytes) {
-  if (path == "-") {
-    std::cout << bytes;  // its failure is the command's to report (standard_streams.h)
-    return;
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out << bytes;
-  if (out) out.close();
-  if (!out) {
-    throw input_error(path, std::string("cannot write the picture: ") + std::strerror(errno));
-  }
-}
-
 void write_verb_output(const std::string& path, std::string_view bytes) {
+  std::cout.flush();  // what the verb printed comes first
   const OutputStatus status = write_output(path, bytes);
   if (!status.ok()) throw InputError(status.message);
 }

@@ -15,10 +15,6 @@ namespace tools {
 // load_run of `files`, its warning (when there is one) on standard error.
 [[nodiscard]] LoadedRun load_for_verb(const RunFiles& files);
 
-// Writes `bytes` to `path` ("-": standard output, whose failure the command
-// reports at its end); throws InputError when the file cannot be written.
-void write_output_file(const std::string& path, const std::string& bytes);
-
 // Writes `bytes` to `path` whole or not at all, through tools/output's
 // write_output ("-": standard output); throws InputError with its message
 // when it cannot.

@@ -65,9 +65,17 @@ std::string data_file(const LoadedRun& run) {
   return shown_text(name);
 }
 
-std::string run_summary(const LoadedRun& run) {
+std::string data_file_own_name(const LoadedRun& run) {
+  const std::string name = data_file(run);
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string::npos || slash + 1 == name.size() ? name : name.substr(slash + 1);
+}
+
+std::string run_summary(const LoadedRun& run) { return run_summary(run, data_file(run)); }
+
+std::string run_summary(const LoadedRun& run, const std::string& name) {
   const auto& p = run.parameters;
-  return data_file(run) + ": " + std::to_string(p.object_count) + " objects, " +
+  return name + ": " + std::to_string(p.object_count) + " objects, " +
          std::to_string(p.variable_count) + " variables, " +
          std::to_string(run.counts.pair_count) + " pairs, " +
          std::to_string(p.ordination_count) + " ordinations, weighting option " +

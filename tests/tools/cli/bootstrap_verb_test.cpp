@@ -5,15 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/report_values.h"
 #include "support/statistics_runs.h"
 #include "support/svg_rendering.h"
 #include "support/usarrests_example.h"
 #include "tools/bootstrap/bootstrap_replicates.h"
-#include "tools/run/report_numbers.h"
 #include "tools/text/plain_numbers.h"
 
 namespace {
@@ -67,8 +68,8 @@ TEST(BootstrapVerb, AReplicateIsTheProgramsReportOnADataFileOfTheDrawnPoints) {
     std::size_t at = 0;
     for (std::size_t i = 0; i < 3; ++i) {
       for (std::size_t l = i + 1; l < 3; ++l, ++at) {
-        EXPECT_EQ(tools::report_number(std::strtof(pairs[at].at("mean").c_str(), nullptr)), printed.raw[i][l]);
-        EXPECT_EQ(tools::report_number(std::strtof(pairs[at].at("normalized_mean").c_str(), nullptr)),
+        EXPECT_EQ(testsupport::report_text(std::strtof(pairs[at].at("mean").c_str(), nullptr)), printed.raw[i][l]);
+        EXPECT_EQ(testsupport::report_text(std::strtof(pairs[at].at("normalized_mean").c_str(), nullptr)),
                   printed.normalized[i][l]);
         EXPECT_EQ(pairs[at].at("lower"), pairs[at].at("mean"));
         EXPECT_EQ(pairs[at].at("upper"), pairs[at].at("mean"));
@@ -181,14 +182,16 @@ TEST(PlotSupport, TheBootstrapsSupportAtEachNodeFromItsTableOrComputed) {
   ASSERT_EQ(computed.exit_status, 0) << computed.err;
   const std::string svg = example.dir.read_file("a.svg");
   EXPECT_EQ(example.dir.read_file("b.svg"), svg);
-  // Merge by merge, the share of the table's cluster rows.
+  // Merge by merge, the share of the table's cluster rows, as a whole
+  // percentage rounded down (100% only where every replicate holds it).
   std::vector<std::string> shares;
   for (const auto& row : rows_of(read_tsv(example.dir.read_file("support.tsv")), "cluster")) {
-    shares.push_back(tools::percent_text(100.0 * std::strtod(row.at("share").c_str(), nullptr)));
+    const double share = std::strtod(row.at("share").c_str(), nullptr);
+    shares.push_back(std::to_string(static_cast<int>(std::floor(share * 100.0))) + "%");
   }
   ASSERT_EQ(shares.size(), 3u);
   EXPECT_EQ(support_texts(svg), shares);
-  EXPECT_NE(svg.find("at each node: its bootstrap support"), std::string::npos);
+  EXPECT_NE(svg.find("at each node of the dendrogram: the share of bootstrap replicates"), std::string::npos);
   if (testsupport::have_renderer()) {
     EXPECT_FALSE(testsupport::render(example.dir, "a.svg").empty());
   }

@@ -136,12 +136,12 @@ TEST(Merge, BadPartsAreRefusedNamingThem) {
             std::string::npos);
   EXPECT_NE(run_tool(merging, {"merge", "p0", "cut", "p2"}).err.find("the part ends before its end line"),
             std::string::npos);
-  // The parts themselves merge, and permute's table takes no --digits.
+  // The parts themselves merge, and merge's --digits is the unsplit run's.
   EXPECT_EQ(run_tool(merging, {"merge", "p1", "p2", "p0"}).exit_status, 0);
   merging.files["permute"] = run_tool(setup, {"permute", "answers.txt", "--permutations", "9", "--shard", "0/1"}).out;
   const RunResult digits = run_tool(merging, {"merge", "permute", "--digits", "3"});
-  EXPECT_EQ(digits.exit_status, 2);
-  EXPECT_EQ(digits.err, "biplot-tools merge: permute's table takes no --digits\n");
+  EXPECT_EQ(digits.exit_status, 0) << digits.err;
+  EXPECT_EQ(digits.out, run_tool(setup, {"permute", "answers.txt", "--permutations", "9", "--digits", "3"}).out);
 }
 
 // The lines of the block after `marker` in the manual, up to its end.

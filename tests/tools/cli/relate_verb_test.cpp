@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "support/records.h"
+#include "support/report_values.h"
 #include "support/statistics_runs.h"
 #include "support/usarrests_example.h"
-#include "tools/run/report_numbers.h"
 
 namespace {
 
@@ -85,9 +85,9 @@ TEST(RelateVerb, StatisticsAreTheFieldsAndDistancesTheReports) {
         const auto& row = table.rows[at];
         EXPECT_EQ(row.at("first"), "ordination " + std::to_string(i));
         EXPECT_EQ(row.at("second"), "ordination " + std::to_string(l));
-        EXPECT_EQ(tools::report_number(std::strtof(row.at("distance").c_str(), nullptr)),
+        EXPECT_EQ(testsupport::report_text(std::strtof(row.at("distance").c_str(), nullptr)),
                   printed.raw[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(l - 1)]);
-        EXPECT_EQ(tools::report_number(std::strtof(row.at("normalized").c_str(), nullptr)),
+        EXPECT_EQ(testsupport::report_text(std::strtof(row.at("normalized").c_str(), nullptr)),
                   printed.normalized[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(l - 1)]);
       }
     }
