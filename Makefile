@@ -3,8 +3,11 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = parse_numbers read_data_file run_dialogue check_verdict
+FUZZ_TARGETS = parse_numbers read_data_file run_dialogue check_verdict names_and_arguments
 FUZZ_DIR      = $(abspath $(FUZZ_BUILD))
+FUZZ_JOBS    ?= 1
+FUZZ_JOBS_FLAGS = $(if $(filter-out 1,$(FUZZ_JOBS)),-jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS))
+FUZZ_JOBS_SAID  = $(if $(filter-out 1,$(FUZZ_JOBS)), in $(FUZZ_JOBS) processes)
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 
@@ -67,15 +70,23 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 
 # Runs each fuzz target for FUZZ_SECONDS, starting from the seed corpus; new
 # inputs are kept in the build folder, a crash stops with its reproducer.
+# FUZZ_JOBS above 1 runs that many fuzzing processes of each target side by
+# side (libFuzzer's -jobs), their logs in the build folder. Every path given
+# to a target is absolute: the targets work in a folder of their own, where a
+# relative corpus or artifact path would lead nowhere.
 fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/artifacts; \
-	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
-	  $(FUZZ_DIR)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -timeout=20 \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/artifacts $(FUZZ_DIR)/jobs/$$t; \
+	  rm -f $(FUZZ_DIR)/jobs/$$t/fuzz-*.log; \
+	  echo "fuzzing $$t for $(FUZZ_SECONDS) s$(FUZZ_JOBS_SAID)"; \
+	  ( cd $(FUZZ_DIR)/jobs/$$t && $(FUZZ_DIR)/fuzz_$$t $(FUZZ_JOBS_FLAGS) \
+	    -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -timeout=20 \
 	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- -print_final_stats=1 \
-	    $(FUZZ_DIR)/corpus/$$t $(CURDIR)/fuzz/corpus/$$t 2>$(FUZZ_DIR)/$$t.log \
-	    || { tail -n 60 $(FUZZ_DIR)/$$t.log; exit 1; }; \
+	    $(FUZZ_DIR)/corpus/$$t $(CURDIR)/fuzz/corpus/$$t ) 2>$(FUZZ_DIR)/$$t.log; \
+	  status=$$?; \
+	  if [ $$status -ne 0 ] || grep -q '^==[0-9]*== ERROR\|^SUMMARY: ' $(FUZZ_DIR)/$$t.log; then \
+	    tail -n 60 $(FUZZ_DIR)/$$t.log; exit 1; fi; \
 	  grep -E '^stat::number_of_executed_units|^Done' $(FUZZ_DIR)/$$t.log; \
 	done
 

@@ -43,7 +43,9 @@ documents="README.md CHANGELOG.md doc/manual.md doc/biplot-tools.md doc/from-r.m
 examples="examples/biplots.dat examples/usarrests/README.md examples/usarrests/usarrests.dat
           examples/usarrests/answers0.txt examples/usarrests/answers1.txt
           examples/usarrests/points.txt examples/usarrests/names.tsv
-          examples/usarrests/damaged.dat examples/usarrests/answers-damaged.txt"
+          examples/usarrests/damaged.dat examples/usarrests/answers-damaged.txt
+          examples/varespec/README.md examples/varespec/varespec.dat examples/varespec/answers.txt
+          examples/varespec/names.tsv examples/varespec/make_varespec.R"
 for file in $documents $examples; do
   if [ ! -f "$doc/$file" ]; then
     fail "share/doc/biplot-compare/$file is missing"

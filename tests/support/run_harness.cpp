@@ -198,6 +198,10 @@ RunResult run_program(const RunSetup& setup) {
       const rlimit limit{*setup.file_size_limit, *setup.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
+    if (setup.address_space_limit) {
+      const rlimit limit{*setup.address_space_limit, *setup.address_space_limit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -25,6 +25,7 @@ struct RunSetup {
   bool stdout_closed_pipe = false;           // standard output a pipe nobody reads
   std::vector<int> closed_streams;           // standard streams (0, 1, 2) closed at the start
   std::optional<unsigned long long> file_size_limit;  // bytes a file may reach (RLIMIT_FSIZE)
+  std::optional<unsigned long long> address_space_limit;  // bytes of memory (RLIMIT_AS)
   // Shell commands started in the directory just before the program, each in
   // a process group of its own, and waited for after it (a FIFO's reader or
   // writer, for instance).

@@ -24,13 +24,13 @@ namespace fs = std::filesystem;
 // Each folder of tools/ and its layer: a file may include from a folder of a
 // lower layer, and from its own.
 const std::map<std::string, int> layers = {
-    {"run", 0},                              // the run read as the program reads it
-    {"text", 0},    {"random", 0},           // numbers for people and scripts; the generator
-    {"check", 1},   {"svg", 1},              // what the program will do; the pictures' parts
-    {"output", 1},  {"shard", 1},            // output files, PNG and PDF; runs split in parts
-    {"explain", 2}, {"permute", 2}, {"plot", 2},  // the cores of the verbs
-    {"relate", 3},  {"bootstrap", 3},        // the statistics beside the distance
-    {"cli", 4},                              // the verbs and their options
+    {"text", 0},                             // numbers and input text for people and scripts
+    {"run", 1},     {"random", 1},           // the run read as the program reads it; the generator
+    {"check", 2},   {"svg", 2},              // what the program will do; the pictures' parts
+    {"output", 2},  {"shard", 2},            // output files, PNG and PDF; runs split in parts
+    {"explain", 3}, {"permute", 3}, {"plot", 3},  // the cores of the verbs
+    {"relate", 4},  {"bootstrap", 4},        // the statistics beside the distance
+    {"cli", 5},                              // the verbs and their options
 };
 
 struct SourceFile {

@@ -14,13 +14,8 @@ namespace {
 
 const double undefined = -std::numeric_limits<double>::quiet_NaN();
 
-// The report's normalized value of one raw distance: the program's own row
-// division, on a row of one.
-float normalized_value(float raw, float constant) {
-  float value = raw;
-  analysis::normalize_distance_row(1, analysis::DistanceMatrix{&value, 1}, constant);
-  return value;
-}
+// The report's normalized value of one raw distance.
+float normalized_value(float raw, float constant) { return normalized_distance(raw, constant); }
 
 // The place of pair (i, l), i < l, in pair order.
 std::size_t pair_index(std::int32_t i, std::int32_t l, std::int32_t n) {
@@ -80,10 +75,7 @@ double type7_quantile(std::span<const double> x, double q) {
 }
 
 std::vector<float> normalized_distances(std::span<const float> raw, std::int32_t pair_count) {
-  const float constant = analysis::normalizing_constant(pair_count);
-  std::vector<float> normalized(raw.begin(), raw.end());
-  for (float& value : normalized) value = normalized_value(value, constant);
-  return normalized;
+  return normalized_pairs(ObservedDistances{0, pair_count, std::vector<float>(raw.begin(), raw.end())});
 }
 
 std::int32_t nearest_ordination(std::span<const float> raw, std::int32_t ordinations, std::int32_t i) {
@@ -103,6 +95,21 @@ std::int32_t nearest_ordination(std::span<const float> raw, std::int32_t ordinat
     }
   }
   return tied ? nearest_tied : nearest;
+}
+
+std::vector<std::vector<std::int32_t>> tree_clusters(const ObservedTree& observed_tree) {
+  const std::vector<std::int32_t>& leaves = observed_tree.leaves;
+  const std::size_t words = (leaves.size() + 63) / 64;
+  const std::vector<std::uint64_t> sets = merge_sets(observed_tree.tree, words);
+  std::vector<std::vector<std::int32_t>> clusters(observed_tree.tree.merges.size());
+  for (std::size_t k = 0; k < clusters.size(); ++k) {
+    const std::uint64_t* set = &sets[k * words];
+    for (std::size_t leaf = 0; leaf < leaves.size(); ++leaf) {
+      if ((set[leaf / 64] >> (leaf % 64)) & 1) clusters[k].push_back(leaves[leaf]);
+    }
+    std::sort(clusters[k].begin(), clusters[k].end());
+  }
+  return clusters;
 }
 
 BootstrapSummary summarize_bootstrap(const ObservedDistances& observed, std::span<const float> replicate_distances,
@@ -177,14 +184,11 @@ BootstrapSummary summarize_bootstrap(const ObservedDistances& observed, std::spa
   const auto set_of = [&](const std::vector<std::uint64_t>& sets, std::size_t k) {
     return std::span<const std::uint64_t>(&sets[k * words], words);
   };
-  for (std::size_t k = 0; k < observed_tree.tree.merges.size(); ++k) {
+  std::vector<std::vector<std::int32_t>> members = tree_clusters(observed_tree);
+  for (std::size_t k = 0; k < members.size(); ++k) {
     ClusterSupport cluster;
     cluster.merge = static_cast<std::int32_t>(k + 1);
-    const std::span<const std::uint64_t> set = set_of(observed_sets, k);
-    for (std::size_t leaf = 0; leaf < leaves.size(); ++leaf) {
-      if ((set[leaf / 64] >> (leaf % 64)) & 1) cluster.ordinations.push_back(leaves[leaf]);
-    }
-    std::sort(cluster.ordinations.begin(), cluster.ordinations.end());
+    cluster.ordinations = std::move(members[k]);
     summary.clusters.push_back(std::move(cluster));
   }
   const auto before = [&](const std::vector<std::uint64_t>& sets) {

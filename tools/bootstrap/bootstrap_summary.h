@@ -55,6 +55,10 @@ struct ObservedTree {
   Linkage linkage = Linkage::average;
 };
 
+// The ordinations below each merge of the tree, ascending: merge k (from 1)
+// at k − 1.
+[[nodiscard]] std::vector<std::vector<std::int32_t>> tree_clusters(const ObservedTree& tree);
+
 struct DistanceSpread {
   double mean = 0.0, lower = 0.0, upper = 0.0;
 };

@@ -2,6 +2,7 @@
 
 #include "tools/check/wording.h"
 #include "tools/run/tsv_field.h"
+#include "tools/text/shown_text.h"
 
 namespace tools {
 
@@ -9,7 +10,7 @@ std::string summary_of(const CheckedRun& checked) {
   std::string text = "check: ";
   if (checked.errors == 0) {
     const analysis::RunParameters& p = checked.run.parameters;
-    text += checked.data_file + " fits its answers: biplot-compare reads all " +
+    text += shown_text(checked.data_file) + " fits its answers: biplot-compare reads all " +
             std::to_string(std::int64_t{checked.run.counts.point_count} * p.ordination_count) +
             " points and gives finite distances";
     if (checked.warnings != 0)
@@ -22,10 +23,14 @@ std::string summary_of(const CheckedRun& checked) {
     const Finding& f = checked.findings[static_cast<std::size_t>(checked.stop)];
     text += "biplot-compare stops";
     if (f.place.line > 0) {
-      text += " at " + f.file + ":" + std::to_string(f.place.line) + ":" +
+      text += " at " + shown_text(f.file) + ":" + std::to_string(f.place.line) + ":" +
               std::to_string(f.place.column);
     }
     return text + " with " + program_error(f.program_error);
+  }
+  if (!checked.unjudged.empty()) {
+    return text + "the run cannot be judged without reading " + checked.unjudged +
+           ", which check leaves to biplot-compare";
   }
   text += "biplot-compare completes, but ";
   for (std::size_t n = 0; n < checked.faults.size(); ++n) {

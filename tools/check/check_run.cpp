@@ -40,6 +40,7 @@ CheckedRun check_run(const RunFiles& files) {
   checked.stop = findings.stop();
   checked.findings = std::move(findings.list);
   checked.faults = std::move(findings.faults);
+  checked.unjudged = std::move(findings.unjudged);
   checked.errors = findings.errors;
   checked.warnings = findings.warnings;
   return checked;

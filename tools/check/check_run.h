@@ -28,6 +28,9 @@ struct CheckedRun {
   // What a run that completes does wrong, in a few words each
   // ("gives NaN or infinite results").
   std::vector<std::string> faults;
+  // The data file check leaves unread, so that it cannot judge the run
+  // ("'pipe.dat', a FIFO"); empty when it reads it.
+  std::string unjudged;
   std::int64_t errors = 0;
   std::int64_t warnings = 0;
 };

@@ -68,8 +68,8 @@ DataStage read_data_stage(const UnitFileAccess& access, LoadedRun& run, std::int
     stage.created = true;
     return stage;
   }
-  if (access.is_fifo && reader == DataReader::check) {
-    stage.fifo_left = true;
+  if ((access.is_fifo || access.is_device) && reader == DataReader::check) {
+    stage.left_unread = access.is_fifo ? "a FIFO" : "a device";
     return stage;
   }
   const OpenFile file{::open(stage.file.c_str(), O_RDONLY | O_CLOEXEC)};
@@ -81,18 +81,36 @@ DataStage read_data_stage(const UnitFileAccess& access, LoadedRun& run, std::int
                                       program_error(textio::error_buffer_allocation));
   }
   LineRecords records(file.fd, LineRecords::Kind::file, tab_size);
-  stage.reading = read_data(records, p, c, run.arrays.coordinates,
-                            reader == DataReader::check ? PastBadValues::go_on : PastBadValues::stop);
+  // The loader reads past the last point only where the input has an end:
+  // a FIFO or a device may go on, and the program never reads on there.
+  const bool has_end = !access.is_fifo && !access.is_device;
+  stage.reading = within_memory(stage.file, "to read the data file", [&] {
+    return read_data(records, p, c, run.arrays.coordinates,
+                     reader == DataReader::check ? PastBadValues::go_on : PastBadValues::stop,
+                     reader == DataReader::check || has_end ? AfterLastPoint::read
+                                                            : AfterLastPoint::leave);
+  });
   const DataReading& reading = stage.reading;
+  // A line the reading cannot hold: where the program reads it, or where
+  // check must read on to tell what is left unread.
+  if (reading.end_code == textio::error_buffer_allocation ||
+      (reading.unheld_leftover_line != 0 && reader == DataReader::check)) {
+    const std::string why = records.unheld_line();
+    const Place at = reading.end_code != 0 ? reading.end_place
+                                           : Place{reading.unheld_leftover_line, 1};
+    if (why.empty()) throw memory_error(stage.file, "to hold a value", at);
+    throw input_error(stage.file, why, at);
+  }
   if (reading.end_code != 0 && reading.end_code != textio::error_read_past_end) {
     throw input_error(stage.file,
                       std::string("cannot read the data file: ") + std::strerror(reading.end_code));
   }
   stage.read = true;
   const bool complete = reading.end_code == 0;
-  if (reader == DataReader::check &&
+  if (reader == DataReader::check && reading.stopped_at.line == 0 &&
       (!complete || reading.leftover_records != 0 || reading.unended_line != 0)) {
-    stage.lines = file_lines(file.fd, p, c, tab_size);
+    stage.lines = within_memory(stage.file, "to read the data file again",
+                                [&] { return file_lines(file.fd, p, c, tab_size); });
   }
   return stage;
 }

@@ -15,10 +15,10 @@
 
 namespace tools {
 
-// Who reads the data. The check reads past every value that stops the
-// program, leaves a FIFO's data to the program, and measures the file's
-// lines against the counts; the loader reads as the program does, to its
-// stop, FIFO or not.
+// Who reads the data. The check reads past the values that stop the
+// program, leaves a FIFO's or a device's data to the program, and measures
+// the file's lines against the counts; the loader reads as the program
+// does, to its stop, FIFO or not.
 enum class DataReader { check, loader };
 
 // A change of one count that makes the counts fit a file of one point to a
@@ -44,7 +44,9 @@ struct DataStage {
   std::string file;      // the name the program opens
   bool created = false;  // no such file: the program creates it empty
   bool reads = false;    // the counts ask for at least one point
-  bool fifo_left = false;  // a FIFO the check leaves to the program
+  // A FIFO or a device the check leaves to the program: "a FIFO", "a
+  // device"; empty for a file it reads.
+  std::string left_unread;
   bool read = false;     // the points are in the run's arrays, as far as the program reads them
   DataReading reading;
   // Where the data end before the last point or go on after it (the check

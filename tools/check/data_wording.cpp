@@ -148,7 +148,12 @@ void tell_reading(const DataStage& stage, const LoadedRun& run, Findings& findin
         Severity::note, file, {}, 0, {},
         counted(reading.bad_value_count - static_cast<std::int64_t>(reading.bad_values.size()),
                 "more value", "more values") +
-            " that are not numbers");
+            " that are not numbers" + (reading.stopped_at.line != 0 ? ", then check stopped" : ""));
+  }
+  if (reading.stopped_at.line != 0) {
+    findings.add(Severity::note, file, reading.stopped_at, 0, {},
+                 "check stopped reading here, at the " + std::to_string(bad_values_read) +
+                     "th value that is not a number (biplot-compare stops at the first)");
   }
   if (reading.end_code == textio::error_read_past_end) {
     std::string text = "the data end at " + coordinate(reading.end_at, false);
@@ -234,9 +239,13 @@ void tell_data(const DataStage& stage, const LoadedRun& run, Findings& findings)
     return;
   }
   if (stage.reads) tell_what_is_read(run.parameters, run.counts, file, findings);
-  if (stage.fifo_left) {
-    findings.add(Severity::warning, file, {}, 0, {},
-                 "a FIFO: check does not read it, so as to leave its data to biplot-compare");
+  if (!stage.left_unread.empty()) {
+    findings.add(Severity::error, file, {}, 0, {},
+                 stage.left_unread +
+                     ": check does not read it, so as to leave its data to biplot-compare "
+                     "(and not to wait for an end that may never come), and the run cannot be "
+                     "judged without reading it");
+    findings.unjudged = quoted(file) + ", " + stage.left_unread;
     return;
   }
   // In the order of the file, as the program meets them; the findings on

@@ -32,6 +32,9 @@ struct Findings {
   // What a run that completes does wrong, in a few words each, each once
   // ("gives NaN or infinite results").
   std::vector<std::string> faults;
+  // Why the run cannot be judged: the data file check leaves unread, in a
+  // few words ("'pipe.dat', a FIFO"); empty when it is read.
+  std::string unjudged;
   std::int64_t errors = 0;
   std::int64_t warnings = 0;
   // A finding has said where the program stops: it alone keeps its code,

@@ -1,12 +1,19 @@
 #include "tools/check/wording.h"
 
+#include "tools/text/shown_text.h"
+
 namespace tools {
 
 std::string counted(std::int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+std::string quoted(const std::string& text) {
+  std::string quote(1, '\'');
+  quote += shown_text(text);
+  quote += '\'';
+  return quote;
+}
 
 std::string point_label(const Names& names, const analysis::RunParameters& p, std::int32_t j) {
   if (p.object_count < 0) return "point " + std::to_string(j);

@@ -14,7 +14,7 @@ namespace tools {
 // "1 line", "3 lines".
 [[nodiscard]] std::string counted(std::int64_t n, const char* one, const char* many);
 
-// "'text'".
+// "'text'", the text as shown_text shows it (tools/text/shown_text.h).
 [[nodiscard]] std::string quoted(const std::string& text);
 
 // Point j of an ordination: "object 3 (Alaska)", "variable 2", or, where

@@ -38,8 +38,9 @@ void add_check_verb(CLI::App& app, VerbRun& run) {
       app.add_subcommand("check", "Tell before the run whether a data file fits its answers.");
   verb->footer(
       "Exit status: 0 when the run completes with finite results and reads the whole data "
-      "file; 1 when it stops, gives NaN or infinite results, or leaves data unread; 2 for a "
-      "usage error, or when the answers, the names or the data file cannot be read.");
+      "file; 1 when it stops, gives NaN or infinite results, or leaves data unread, or when "
+      "the data file is a FIFO or a device, which check leaves unread; 2 for a usage error, "
+      "or when the answers, the names or the data file cannot be read.");
   auto options = std::make_shared<CheckOptions>();
   add_answers_option(*verb, options->answers);
   add_names_option(*verb, options->names);

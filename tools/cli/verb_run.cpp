@@ -1,33 +1,43 @@
 #include "tools/cli/verb_run.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iostream>
+#include <unistd.h>
 
+#include <iostream>
+#include <memory>
+#include <new>
+
+#include "textio/run_time_errors.h"
+#include "tools/cli/standard_streams.h"
+#include "tools/output/output_file.h"
 #include "tools/run/diagnostics.h"
 
 namespace tools {
 
 LoadedRun load_for_verb(const RunFiles& files) {
   LoadResult loaded = load_run(files);
-  if (!loaded.warning.empty()) std::cerr << loaded.warning << '\n';
+  if (!loaded.warning.empty()) tell("", loaded.warning);
   return std::move(loaded.run);
 }
 
-void write_output_file(const std::string& path, const std::string& bytes) {
-  if (path == "-") {
-    std::cout << bytes;
-    std::cout.flush();
-    if (!std::cout) throw input_error("<stdout>", "cannot write the picture");
-    return;
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out << bytes;
-  if (out) out.close();
-  if (!out) {
-    throw input_error(path, std::string("cannot write the picture: ") + std::strerror(errno));
-  }
+void write_verb_output(const std::string& path, std::string_view bytes) {
+  std::cout.flush();  // what the verb printed comes first
+  const OutputStatus status = write_output(path, bytes);
+  if (!status.ok()) throw InputError(status.message);
+}
+
+std::function<void(std::int64_t, std::int64_t)> progress_line(const std::string& verb, const std::string& noun) {
+  if (isatty(STDERR_FILENO) != 1) return {};
+  auto shown = std::make_shared<bool>(false);
+  return [verb, noun, shown](std::int64_t done, std::int64_t total) {
+    if (done >= total) {
+      if (*shown) std::cerr << "\r\033[K" << std::flush;
+      *shown = false;
+      return;
+    }
+    *shown = true;
+    std::cerr << "\rbiplot-tools " << verb << ": " << done << " of " << total << " " << noun << " ("
+              << done * 100 / total << "%)" << std::flush;
+  };
 }
 
 int run_guarded(const char* verb, const std::function<int()>& work) {
@@ -35,7 +45,12 @@ int run_guarded(const char* verb, const std::function<int()>& work) {
     return work();
   } catch (const InputError& e) {
     std::cout.flush();
-    std::cerr << "biplot-tools " << verb << ": " << e.what() << '\n';
+    tell(verb, e.what());
+    return 2;
+  } catch (const std::bad_alloc&) {
+    // Where the work did not say what it was doing (within_memory).
+    std::cout.flush();
+    tell(verb, "not enough memory: " + program_error(textio::error_buffer_allocation));
     return 2;
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What explain prints: for people, the two ordinations, their distances and
-// the pairs, objects and variables of largest share in aligned tables; for R
-// and spreadsheets, every pair, object and variable in a tab-separated table.
+// the pairs, objects and variables of largest share in tables of plain
+// numbers aligned on their points; for R and spreadsheets, the distances and
+// every pair, object and variable in one tab-separated table.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,20 +11,34 @@
 
 #include "tools/explain/contributions.h"
 #include "tools/run/loaded_run.h"
+#include "tools/text/plain_numbers.h"
 
 namespace tools {
 
 // The text report of ordinations a and b of `run`, their normalized distance
 // `normal` and contributions `c`: the `top` first objects and variables (the
-// pairs as ranked in `c`). `answers` is the answers file as given, for the
-// advice to run check where the distance is NaN.
-void write_explain_text(const LoadedRun& run, std::int32_t a, std::int32_t b, float normal,
-                        const Contributions& c, std::size_t top, const std::string& answers,
-                        std::ostream& out);
+// pairs as ranked in `c`), every number with `digits` significant digits
+// and every share in percent with one decimal. `answers` is the answers file
+// as given, for the advice to run check where the distance is NaN.
+[[nodiscard]] std::string explain_text(const LoadedRun& run, std::int32_t a, std::int32_t b,
+                                       float normal, const Contributions& c, std::size_t top,
+                                       const std::string& answers, int digits = default_digits);
 
-// The tab-separated table of every pair, object and variable of `c`, with a
-// header line; shares as the shortest decimals that read back as the same
-// doubles.
-void write_explain_tsv(const LoadedRun& run, const Contributions& c, std::ostream& out);
+// One tab-separated table with a header line, every value the shortest
+// decimal that reads back as the same bits (the weights and distances as
+// 32-bit values, the shares as doubles). Its column `kind` tells what a row
+// is:
+//   summary    the distance, normalized distance, normalizing constant and
+//              squared distance of a and b, in the columns statistic and
+//              value, first;
+//   pair       every pair of `c`, ranked, with its weights, difference and
+//              share; where `c` ranks none (the distance is NaN or 0) every
+//              pair in pair order with its weights and difference, without
+//              rank or share;
+//   object, variable   every object and variable of `c`, ranked.
+// The columns a row does not concern are empty. Written a megabyte at a
+// time: a run's pairs may be millions of rows.
+void write_explain_tsv(const LoadedRun& run, std::int32_t a, std::int32_t b, float normal,
+                       const Contributions& c, std::ostream& out);
 
 }  // namespace tools

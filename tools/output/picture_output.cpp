@@ -150,9 +150,12 @@ const char* picture_format_name(PictureFormat format) {
 
 bool raster_pictures_built() { return BIPLOT_HAVE_RASTER != 0; }
 
-RenderedPicture render_picture(std::string_view svg, PictureFormat format,
-                               const PictureOptions& options) {
-  if (format == PictureFormat::svg) return {std::string(svg), OutputFailure::none, std::string()};
+namespace {
+
+// Why `format` at `options` cannot be made in this build (a PNG's width, a
+// build without librsvg), or none.
+std::optional<RenderedPicture> refused(PictureFormat format, const PictureOptions& options) {
+  if (format == PictureFormat::svg) return std::nullopt;
   if (format == PictureFormat::png &&
       (options.png_width < narrowest_png || options.png_width > widest_png)) {
     return not_rendered(OutputFailure::usage, "a PNG is " + std::to_string(narrowest_png) +
@@ -160,25 +163,54 @@ RenderedPicture render_picture(std::string_view svg, PictureFormat format,
                                                   " pixels wide, not " +
                                                   std::to_string(options.png_width));
   }
+  if (!raster_pictures_built()) {
+    return not_rendered(OutputFailure::unavailable,
+                        std::string("this build of biplot-tools writes no ") +
+                            picture_format_name(format) +
+                            ": it needs librsvg and cairo when it is built (Debian: apt-get "
+                            "install librsvg2-dev, then configure and build again)");
+  }
+  return std::nullopt;
+}
+
+// The format of the file `path`, or the usage failure of a name that gives none.
+std::optional<PictureFormat> target_format(const std::string& path) {
+  std::optional<PictureFormat> format = picture_format(path);
+  if (!format && names_a_device(path)) format = PictureFormat::svg;
+  return format;
+}
+
+OutputStatus unknown_format(const std::string& path) {
+  return {OutputFailure::usage, 0,
+          path + ": error: unknown picture format: the name must end in .svg, .png or .pdf"};
+}
+
+}  // namespace
+
+RenderedPicture render_picture(std::string_view svg, PictureFormat format,
+                               const PictureOptions& options) {
+  if (format == PictureFormat::svg) return {std::string(svg), OutputFailure::none, std::string()};
+  if (std::optional<RenderedPicture> refusal = refused(format, options)) return *refusal;
 #if BIPLOT_HAVE_RASTER
   return rasterized(svg, format, options);
 #else
-  return not_rendered(OutputFailure::unavailable,
-                      std::string("this build of biplot-tools writes no ") +
-                          picture_format_name(format) +
-                          ": it needs librsvg and cairo when it is built (Debian: apt-get "
-                          "install librsvg2-dev, then configure and build again)");
+  return {};  // not reached: without librsvg every PNG and PDF is refused above
 #endif
+}
+
+OutputStatus picture_target(const std::string& path, const PictureOptions& options) {
+  const std::optional<PictureFormat> format = target_format(path);
+  if (!format) return unknown_format(path);
+  if (const std::optional<RenderedPicture> refusal = refused(*format, options)) {
+    return {refusal->failure, 0, path + ": error: " + refusal->reason};
+  }
+  return {};
 }
 
 OutputStatus write_picture(const std::string& path, std::string_view svg,
                            const PictureOptions& options) {
-  std::optional<PictureFormat> format = picture_format(path);
-  if (!format && names_a_device(path)) format = PictureFormat::svg;
-  if (!format) {
-    return {OutputFailure::usage, 0,
-            path + ": error: unknown picture format: the name must end in .svg, .png or .pdf"};
-  }
+  const std::optional<PictureFormat> format = target_format(path);
+  if (!format) return unknown_format(path);
   if (*format == PictureFormat::svg) return write_output(path, svg);
   const RenderedPicture picture = render_picture(svg, *format, options);
   if (picture.failure != OutputFailure::none) {

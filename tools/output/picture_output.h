@@ -53,6 +53,13 @@ struct RenderedPicture {
 [[nodiscard]] RenderedPicture render_picture(std::string_view svg, PictureFormat format,
                                              const PictureOptions& options = {});
 
+// What write_picture would refuse `path` and `options` for before it draws
+// anything (an unknown extension, a PNG's width, a PNG or PDF in a build
+// without librsvg), with its message; ok where it would draw. A verb asks
+// before its work, so that a name it cannot write costs nothing.
+[[nodiscard]] OutputStatus picture_target(const std::string& path,
+                                          const PictureOptions& options = {});
+
 // The SVG document written to `path` in the format its extension asks for,
 // or as SVG to a device or a pipe named without one (/dev/stdout, /dev/full,
 // the shell's >(...)); any other unknown extension is a usage failure, a

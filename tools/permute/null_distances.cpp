@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <numeric>
 #include <system_error>
@@ -131,7 +132,7 @@ std::vector<float> null_distances(const WeightRows& rows, const NullSettings& se
   const int thread_count = std::max(settings.threads, 1);
   int running = 0;  // workers not yet finished
 
-  const auto work = [&] {
+  const auto work_tasks = [&] {
     std::vector<std::int32_t> object_maps(lanes * objects), variable_maps(lanes * variables);
     const std::int32_t* object_rows[lanes];
     const std::int32_t* variable_rows[lanes];
@@ -163,6 +164,18 @@ std::vector<float> null_distances(const WeightRows& rows, const NullSettings& se
       for (int k = 0; k < count; ++k) out[k] = root_of_sum(sums[k]);
       done.fetch_add(count, std::memory_order_relaxed);
     }
+  };
+  // A worker that fails (its maps cannot be had) stops them all; its
+  // exception goes on to the caller once every worker has ended.
+  std::exception_ptr failure;
+  const auto work = [&] {
+    try {
+      work_tasks();
+    } catch (...) {
+      next_task.store(tasks);
+      std::lock_guard lock(mutex);
+      if (!failure) failure = std::current_exception();
+    }
     std::lock_guard lock(mutex);
     if (--running == 0) finished.notify_all();
   };
@@ -170,6 +183,7 @@ std::vector<float> null_distances(const WeightRows& rows, const NullSettings& se
   // As many workers as the system gives, up to `threads`; none at all, and
   // the calling thread does the work.
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(thread_count));
   for (int t = 0; t < thread_count; ++t) {
     {
       std::lock_guard lock(mutex);
@@ -199,6 +213,7 @@ std::vector<float> null_distances(const WeightRows& rows, const NullSettings& se
   }
   for (std::thread& worker : workers) worker.join();
   if (settings.progress) settings.progress(total, total);
+  if (failure) std::rethrow_exception(failure);
   return null;
 }
 

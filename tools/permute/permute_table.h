@@ -3,20 +3,21 @@
 // labelled by name, as aligned text for people or tab-separated for R and
 // spreadsheets.
 //
-// Distances, null means and quantiles are shown as the program's report
-// prints a real (report_number). The text shows p-values with enough
-// decimals to tell 1 / (1 + permutations) apart from 0, and the score with
-// three; the tab-separated table gives both as the shortest decimal that
-// reads back as the same double.
+// The text shows every number with a fixed count of significant digits
+// (plain_number), p-values at the smallest the permutations allow as
+// "< 0.001", with that floor stated once under the table. The tab-separated
+// table gives the distances, null means and quantiles as the shortest
+// decimals that read back as the same 32-bit values, and the score and the
+// p-values as those of their doubles.
 
 #include <cstdint>
-#include <ostream>
 #include <span>
 #include <string>
 
 #include "tools/permute/null_distances.h"
 #include "tools/permute/pair_tests.h"
 #include "tools/run/names.h"
+#include "tools/text/plain_numbers.h"
 
 namespace tools {
 
@@ -26,17 +27,14 @@ struct TestSummary {
   std::uint64_t seed = 0;
 };
 
-// Decimals the text gives p-values: at least 3, and enough that
-// 1 / (1 + permutations) does not round to 0.
-[[nodiscard]] int p_value_decimals(std::int64_t permutations);
-
-// The aligned table, then the lines saying what was permuted, how many
-// times and with which seed, and how p and the score are read.
-void write_text_table(std::span<const PairTest> tests, const TestSummary& summary,
-                      const Names& names, std::ostream& out);
+// The aligned table, the floor of the p-values where a p-value reaches it,
+// then the lines saying what was permuted, how many times and with which
+// seed, and how p and the score are read.
+[[nodiscard]] std::string permute_text(std::span<const PairTest> tests, const TestSummary& summary,
+                                       const Names& names, int digits = default_digits);
 
 // A header line, then one line per pair; the settings in the last columns.
-void write_tsv_table(std::span<const PairTest> tests, const TestSummary& summary,
-                     const Names& names, std::ostream& out);
+[[nodiscard]] std::string permute_tsv(std::span<const PairTest> tests, const TestSummary& summary,
+                                      const Names& names);
 
 }  // namespace tools

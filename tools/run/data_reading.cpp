@@ -95,7 +95,7 @@ FileShape file_shape(LineRecords& records, std::int64_t fields_expected) {
 DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
                       const analysis::DerivedCounts& c,
                       const analysis::CoordinateArray& coordinates,
-                      PastBadValues past_bad_values) {
+                      PastBadValues past_bad_values, AfterLastPoint after_last_point) {
   DataReading reading;
   textio::FreeFormatReader reader;
   textio::FreeFormatReader scratch;  // counts what a point leaves on its line
@@ -141,6 +141,11 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
             ended = true;
             break;
           }
+          if (reading.bad_value_count == bad_values_read) {
+            reading.stopped_at = records.place(reader.value_start);
+            ended = true;
+            break;
+          }
           continue;
         }
         coordinates(i, j, k) = *value;
@@ -176,15 +181,17 @@ DataReading read_data(LineRecords& records, const analysis::RunParameters& p,
     }
   }
 
-  if (!ended) {
+  if (!ended && after_last_point == AfterLastPoint::read) {
     // What follows the last point, the program never reads.
-    while (records.next() == 0) {
+    std::int32_t code;
+    while ((code = records.next()) == 0) {
       const std::size_t first = first_nonblank(record);
       if (first == record.length) continue;
       if (reading.leftover_records == 0) reading.first_leftover = records.place(first);
       ++reading.leftover_records;
       reading.leftover_values += count_fields(record, scratch).fields;
     }
+    if (code == textio::error_buffer_allocation) reading.unheld_leftover_line = records.line();
   }
   if (records.ended() && records.unended_line_has_text()) {
     reading.unended_line = records.unended_line();

@@ -33,6 +33,10 @@ struct ValueFinding {
 };
 
 inline constexpr std::size_t findings_kept = 20;
+// Past values that stop the program, the reading goes on until it has met
+// this many, then stops: the program stops at the first, and a file of
+// anything but numbers (however long) is told in a moment.
+inline constexpr std::int64_t bad_values_read = 1000;
 inline constexpr std::int64_t point_lines_kept = std::int64_t{1} << 24;
 
 struct DataReading {
@@ -43,9 +47,13 @@ struct DataReading {
   std::int32_t end_code = 0;
   Place end_place;
   Coordinate end_at;
-  // Every value that is no number, the first findings_kept of them.
+  // Every value that is no number, the first findings_kept of them, and
+  // how many there are up to bad_values_read.
   std::vector<ValueFinding> bad_values;
   std::int64_t bad_value_count = 0;
+  // The reading went on past values that stop the program and stopped at
+  // the bad_values_read-th: where. Line 0 when it did not stop so.
+  Place stopped_at;
   // Values read as NaN or infinity, the first findings_kept of them.
   std::vector<ValueFinding> special_values;
   std::int64_t special_value_count = 0;
@@ -71,6 +79,9 @@ struct DataReading {
   std::int64_t leftover_records = 0;
   std::int64_t leftover_values = 0;
   Place first_leftover;
+  // The line after the last point where the reading stopped, since it could
+  // not hold it (LineRecords::unheld_line says why); 0 when it did not.
+  std::int64_t unheld_leftover_line = 0;
   // The file's last line has no line end and holds more than blanks: its
   // number (the program cannot read it). Known when the reading met the end.
   std::int64_t unended_line = 0;
@@ -78,15 +89,24 @@ struct DataReading {
 
 // What the reading does at a value that is no number: stop there, as the
 // program does, or go on past it (the coordinate keeps its value) to find
-// every other value that would stop the program.
+// the other values that would stop the program, up to bad_values_read of
+// them.
 enum class PastBadValues { stop, go_on };
 
+// What the reading does after the last point: read the rest of the input,
+// to tell what the program leaves unread, or leave it, as the program does
+// (an input that comes as it is written may never end).
+enum class AfterLastPoint { read, leave };
+
 // Reads every point into `coordinates` (which must have the run's extents)
-// from `records`, then the rest of the file after the last point.
+// from `records`, then, where asked, the rest of the input after the last
+// point. A line that cannot be held ends the reading as the end of the
+// input would, with 10004 for a point.
 [[nodiscard]] DataReading read_data(LineRecords& records, const analysis::RunParameters& parameters,
                                     const analysis::DerivedCounts& counts,
                                     const analysis::CoordinateArray& coordinates,
-                                    PastBadValues past_bad_values);
+                                    PastBadValues past_bad_values,
+                                    AfterLastPoint after_last_point);
 
 // The fields of one record, from its read position on, as free-format
 // reading finds them: values and nulls, a repeat count counting as many,

@@ -4,9 +4,12 @@
 //
 // Every message about a place has the form "FILE:LINE:COLUMN: SEVERITY:
 // TEXT", or "FILE: SEVERITY: TEXT" where no line fits; located() writes it,
-// and nothing else does.
+// and nothing else does. A message is one line: whatever of an input it
+// quotes, the file name included, is shown as shown_text shows it
+// (tools/text/shown_text.h), its control characters written out.
 
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +38,24 @@ struct InputError : std::runtime_error {
 // The InputError "FILE:LINE:COLUMN: error: TEXT" (no place: "FILE: error: TEXT").
 [[nodiscard]] InputError input_error(const std::string& file, const std::string& text,
                                      Place place = {});
+
+// The InputError "FILE:LINE:COLUMN: error: not enough memory DOING: 10004
+// Buffer allocation failed": the program's message for a failed allocation,
+// with what was being done ("to read the names file").
+[[nodiscard]] InputError memory_error(const std::string& file, const std::string& doing,
+                                      Place place = {});
+
+// work(), a std::bad_alloc from it turned into memory_error(file, doing):
+// how a step that reads or computes says what it was doing when memory ran
+// out. Every other exception goes on as it is.
+template <class Work>
+decltype(auto) within_memory(const std::string& file, const std::string& doing, Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    throw memory_error(file, doing);
+  }
+}
 
 // How the program's stop is named: "10013 Attempt to read past end of file",
 // or "the system error Permission denied".

@@ -79,6 +79,11 @@ DialogueAnswers read_answers_file(const std::string& path, std::int32_t tab_size
   LineRecords console(fd, LineRecords::Kind::console, tab_size);
   DialogueAnswers answers = read_dialogue_answers(console);
   if (!standard_input) ::close(fd);
+  if (answers.error == textio::error_buffer_allocation) {
+    const std::string why = console.unheld_line();
+    if (why.empty()) throw memory_error(input_label(path), "to read the answers", answers.error_place);
+    throw input_error(input_label(path), why, answers.error_place);
+  }
   if (answers.error != 0 && answers.error != textio::error_read_past_end &&
       answers.error != textio::error_illegal_numeric_character) {
     throw input_error(input_label(path),

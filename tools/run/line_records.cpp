@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -43,25 +44,77 @@ bool LineRecords::has_bytes() {
 bool LineRecords::append_line(const char* bytes, std::size_t available, std::size_t& consumed) {
   consumed = 0;
   for (;;) {
-    const textio::LineScan scan = textio::append_line_bytes(record_, bytes + consumed,
-                                                            available - consumed, tab_size_, map_);
+    // A byte adds two runs to the map at most: the map is offered no more
+    // bytes than it has room for. Once a doubling of its storage would pass
+    // the bound, it is given the bound's room at once, and never grows past.
+    const std::size_t runs = map_.runs.size();
+    const std::size_t offered = std::min(available - consumed, (most_line_runs - runs) / 2);
+    if (offered == 0 && consumed < available) {
+      unheld_ = Unheld::too_many_runs;
+      return false;
+    }
+    if (map_.runs.capacity() > most_line_runs / 2) map_.runs.reserve(most_line_runs);
+    const textio::LineScan scan =
+        textio::append_line_bytes(record_, bytes + consumed, offered, tab_size_, map_);
     consumed += scan.consumed;
-    if (scan.needed == 0) return scan.line_ended;
-    // The record grows as the program's does.
-    const std::size_t capacity = textio::grown_capacity(record_.capacity, scan.needed);
-    void* grown = capacity != 0 ? std::realloc(record_.data, capacity) : nullptr;
-    if (grown == nullptr) throw std::bad_alloc();
+    if (scan.line_ended) return true;
+    if (scan.needed == 0) {
+      if (consumed == available) return false;
+      continue;
+    }
+    if (scan.needed > longest_record) {
+      unheld_ = Unheld::too_long;
+      return false;
+    }
+    // The record grows as the program's does, up to the bound.
+    std::size_t capacity = textio::grown_capacity(record_.capacity, scan.needed);
+    if (capacity == 0 || capacity > longest_record) capacity = longest_record;
+    void* grown = std::realloc(record_.data, capacity);
+    if (grown == nullptr) {
+      unheld_ = Unheld::memory;
+      return false;
+    }
     record_.data = static_cast<char*>(grown);
     record_.capacity = capacity;
   }
+}
+
+std::int32_t LineRecords::not_held() {
+  ++line_;
+  record_.length = 0;
+  map_.clear();
+  return textio::error_buffer_allocation;
 }
 
 std::int32_t LineRecords::next() {
   record_.length = 0;
   record_.position = 0;
   map_.clear();
+  if (unheld_ != Unheld::no) return textio::error_buffer_allocation;
   if (ended_) return textio::error_read_past_end;
-  return kind_ == Kind::console ? next_console_record() : next_file_record();
+  try {
+    return kind_ == Kind::console ? next_console_record() : next_file_record();
+  } catch (const std::bad_alloc&) {  // the map's storage refused
+    unheld_ = Unheld::memory;
+    return not_held();
+  }
+}
+
+std::string LineRecords::unheld_line() const {
+  const std::string line = "line " + std::to_string(line_);
+  switch (unheld_) {
+    case Unheld::too_long:
+      return line + " is longer than biplot-tools holds a line: " + std::to_string(longest_record) +
+             " characters, the longest record of biplot-compare's files";
+    case Unheld::too_many_runs:
+      return line + " holds more tabs and carriage returns than biplot-tools keeps the places of (" +
+             std::to_string(most_line_runs / 2) + ")";
+    case Unheld::memory:
+      return "not enough memory to hold " + line + ", which is read whole as biplot-compare reads it: " +
+             program_error(textio::error_buffer_allocation);
+    default:
+      return {};
+  }
 }
 
 std::int32_t LineRecords::next_file_record() {
@@ -69,6 +122,7 @@ std::int32_t LineRecords::next_file_record() {
     std::size_t consumed = 0;
     const bool line_ended = append_line(block_ + position_, fill_ - position_, consumed);
     position_ += consumed;
+    if (unheld_ != Unheld::no) return not_held();
     if (line_ended) {
       ++line_;
       return 0;
@@ -104,6 +158,7 @@ std::int32_t LineRecords::next_console_record() {
   }
   std::size_t consumed = 0;
   append_line(line, kept, consumed);
+  if (unheld_ != Unheld::no) return not_held();
   if (!line_ended) {
     if (read_error_ != 0) return read_error_;
     if (!any) {

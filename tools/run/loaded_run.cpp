@@ -5,6 +5,7 @@
 
 #include "analysis/distance_report.h"
 #include "tools/run/diagnostics.h"
+#include "tools/text/shown_text.h"
 
 namespace tools {
 
@@ -43,7 +44,7 @@ std::int32_t find_ordination(const std::string& given, const LoadedRun& run) {
     const std::string* name = run.names.find(Names::Kind::ordination, i);
     if (name != nullptr && *name == given) {
       if (found != 0) {
-        throw InputError("the name '" + given + "' is that of ordinations " +
+        throw InputError("the name '" + shown_text(given) + "' is that of ordinations " +
                          std::to_string(found) + " and " + std::to_string(i) +
                          ": give the number");
       }
@@ -51,7 +52,7 @@ std::int32_t find_ordination(const std::string& given, const LoadedRun& run) {
     }
   }
   if (found == 0) {
-    throw InputError("no ordination is named '" + given +
+    throw InputError("no ordination is named '" + shown_text(given) +
                      "': give a number from 1 to " + std::to_string(count) +
                      " or a name of the names file");
   }
@@ -61,12 +62,20 @@ std::int32_t find_ordination(const std::string& given, const LoadedRun& run) {
 std::string data_file(const LoadedRun& run) {
   std::string name = run.data_file_name;
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
+  return shown_text(name);
 }
 
-std::string run_summary(const LoadedRun& run) {
+std::string data_file_own_name(const LoadedRun& run) {
+  const std::string name = data_file(run);
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string::npos || slash + 1 == name.size() ? name : name.substr(slash + 1);
+}
+
+std::string run_summary(const LoadedRun& run) { return run_summary(run, data_file(run)); }
+
+std::string run_summary(const LoadedRun& run, const std::string& name) {
   const auto& p = run.parameters;
-  return data_file(run) + ": " + std::to_string(p.object_count) + " objects, " +
+  return name + ": " + std::to_string(p.object_count) + " objects, " +
          std::to_string(p.variable_count) + " variables, " +
          std::to_string(run.counts.pair_count) + " pairs, " +
          std::to_string(p.ordination_count) + " ordinations, weighting option " +

@@ -39,12 +39,19 @@ struct LoadedRun {
 // file that no other ordination has. Throws InputError otherwise.
 [[nodiscard]] std::int32_t find_ordination(const std::string& given, const LoadedRun& run);
 
-// The data file's name as the run keeps it, without the blanks that pad it.
+// The data file's name as the run keeps it, without the blanks that pad it,
+// as shown_text shows it (tools/text/shown_text.h).
 [[nodiscard]] std::string data_file(const LoadedRun& run);
 
+// The data file's own name, without the folders before it, for captions:
+// "usarrests.dat" of "../data/usarrests.dat".
+[[nodiscard]] std::string data_file_own_name(const LoadedRun& run);
+
 // "usarrests.dat: 50 objects, 4 variables, 200 pairs, 4 ordinations,
-// weighting option 0".
+// weighting option 0", with the data file's name as the run keeps it, or
+// `name` in its place.
 [[nodiscard]] std::string run_summary(const LoadedRun& run);
+[[nodiscard]] std::string run_summary(const LoadedRun& run, const std::string& name);
 
 // The distances divided by the normalizing constant, row by row, as the
 // report prints them (element (i, l) at i - 1 + n·(l - 1)).

@@ -48,6 +48,7 @@ UnitFileAccess examine_unit_file(const char (&field)[analysis::data_file_name_le
     // A FIFO is opened for reading only, any other file for reading and
     // writing, which needs both permissions.
     access.is_fifo = S_ISFIFO(info.st_mode);
+    access.is_device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
     if (::access(access.name.c_str(), access.is_fifo ? R_OK : R_OK | W_OK) != 0) {
       return fail(last_error());
     }

@@ -21,7 +21,11 @@ struct UnitFileAccess {
   std::string name;       // the name the program opens: blanks around it dropped, up to a NUL
   bool exists = false;    // a file (or directory) of that name exists
   bool is_directory = false;
-  bool is_fifo = false;  // the program reads it as it comes; check must not take its data
+  // A FIFO or a device (character or block): the program reads it as it
+  // comes, and check must not take its data (nor wait for an end that may
+  // never come).
+  bool is_fifo = false;
+  bool is_device = false;
 };
 
 // The open the program makes of the name field (25 characters, padded).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "analysis/distance_report.h"
 #include "tools/shard/ordination_pairs.h"
 
 namespace tools {
@@ -57,6 +58,19 @@ ObservedDistances read_distances_context(const ParsedPart& part) {
     return observed;
   }
   throw part_error(part, context_line(part, 0), "the part holds no distances record: the run's own distances are missing");
+}
+
+float normalized_distance(float raw, float constant) {
+  float value = raw;
+  analysis::normalize_distance_row(1, analysis::DistanceMatrix{&value, 1}, constant);
+  return value;
+}
+
+std::vector<float> normalized_pairs(const ObservedDistances& observed) {
+  const float constant = analysis::normalizing_constant(observed.pair_count);
+  std::vector<float> normalized(observed.raw.begin(), observed.raw.end());
+  for (float& value : normalized) value = normalized_distance(value, constant);
+  return normalized;
 }
 
 std::vector<float> square_matrix(std::span<const float> pair_values, std::int32_t ordinations) {

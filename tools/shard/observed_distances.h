@@ -34,6 +34,13 @@ struct ObservedDistances {
 // over). PartFileError "FILE:LINE: ..." where there is none or it is damaged.
 [[nodiscard]] ObservedDistances read_distances_context(const ParsedPart& part);
 
+// A raw distance divided by the normalizing constant as the report divides
+// it: analysis::normalize_distance_row, on a row of one.
+[[nodiscard]] float normalized_distance(float raw, float constant);
+
+// The run's normalized distances in pair order, as the report prints them.
+[[nodiscard]] std::vector<float> normalized_pairs(const ObservedDistances& observed);
+
 // Values in pair order as a square matrix, (i, l) at (i - 1) + n (l - 1),
 // symmetric, diagonal 0: the form permute's tests and plot's arrangement
 // take.

@@ -75,6 +75,7 @@ Rgb viridis(double t) {
 }
 
 Rgb blue_red(double t) {
+  if (std::isnan(t)) t = 0.0;  // the colour of 0, as viridis gives for a NaN
   const double u = clamp_unit((t + 1.0) / 2.0) * 10.0;  // 0 .. 10 over the anchors
   const auto k = static_cast<std::size_t>(u < 10.0 ? std::floor(u) : 9.0);
   return mix(unpack(blue_red_anchors[k]), unpack(blue_red_anchors[k + 1]),

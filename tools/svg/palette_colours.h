@@ -3,7 +3,8 @@
 // diverging scale for signed differences. Both are read the same way by
 // readers with the common forms of colour blindness, and both step evenly in
 // lightness, so that equal differences of value look like equal differences
-// of colour.
+// of colour, in greyscale too: viridis from dark to light, the diverging
+// scale from light at 0 to dark at either end (its sign told by its hue).
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ struct Rgb {
 [[nodiscard]] Rgb viridis(double t);
 
 // The diverging scale at t in [-1, 1]: -1 dark blue, 0 near white, 1 dark
-// red; clamped as viridis is.
+// red; t outside is clamped, a NaN gives the colour of 0, near white.
 [[nodiscard]] Rgb blue_red(double t);
 
 // "#rrggbb", lower-case hexadecimal.

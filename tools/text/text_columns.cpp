@@ -1,7 +1,8 @@
 #include "tools/text/text_columns.h"
 
 #include <algorithm>
-#include <cstdint>
+
+#include "tools/text/shown_text.h"
 
 namespace tools {
 
@@ -40,34 +41,6 @@ std::size_t character_width(char32_t c) {
   return in(double_width, c) ? 2 : 1;
 }
 
-// The character that starts at text[i] and the bytes it takes; a byte that
-// does not start a well-formed sequence (a stray continuation, an overlong
-// form, a surrogate, beyond U+10FFFF, cut short) is a character of its own,
-// U+FFFD.
-std::pair<char32_t, std::size_t> next_character(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-  const std::uint8_t lead = byte(i);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t c = 0, least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, least = 0x10000;
-  } else {
-    return {0xFFFD, 1};
-  }
-  if (i + length > text.size()) return {0xFFFD, 1};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {0xFFFD, 1};
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0xFFFD, 1};
-  return {c, length};
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -75,7 +48,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 std::size_t display_width(std::string_view text) {
   std::size_t width = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const auto [c, length] = next_character(text, i);
+    const auto [c, length] = utf8_character(text, i);
     width += character_width(c);
     i += length;
   }

@@ -50,39 +50,39 @@ program_check <- function(source, settings) {
   })
 }
 
-# The tables of explain --tsv, and its summary from its text, which holds
-# the distance, the normalized distance, the normalizing constant and the
-# squared distance of the pair.
+# The tables of explain --tsv: its summary rows (the distance, the
+# normalized distance, the normalizing constant and the squared distance of
+# the pair), then its ranked pairs, objects and variables. Where the
+# distance is NaN or 0 its pairs are not ranked, and left out here.
 program_explain <- function(source, settings) {
   options <- if (!is.null(settings$svg)) c("-o", settings$svg)
   in_run_folder(source, function(dir, answers, names) {
     operands <- c(answers, settings$a, settings$b, names)
-    # Exit status 1: the distance is NaN, and the table holds no pair.
+    # Exit status 1: the distance is NaN.
     tsv <- tool_output(settings$tools, "explain", dir, c(operands, "--tsv", options), allowed = 0:1)
-    text <- tool_output(settings$tools, "explain", dir, c(operands, "--top", "1"), allowed = 0:1)
-    columns <- c(kind = "character", unlist(unname(explain_columns)))
+    columns <- c(kind = "character", unlist(unname(explain_columns)),
+                 statistic = "character", value = "double")
     table <- tsv_table(tsv$lines, columns[!duplicated(names(columns))],
                        "the table of biplot-tools explain")
     tables <- lapply(names(explain_columns), function(kind) {
-      rows <- table[table$kind == sub("s$", "", kind), , drop = FALSE]
+      rows <- table[table$kind == sub("s$", "", kind) & !is.na(table$rank), , drop = FALSE]
       rownames(rows) <- NULL
       typed_columns(rows, explain_columns[[kind]])
     })
     names(tables) <- names(explain_columns)
-    c(list(summary = explain_summary(text$lines)), tables)
+    c(list(summary = explain_summary(table)), tables)
   })
 }
 
-explain_summary <- function(lines) {
-  labels <- c(distance = "distance", normalized = "normalized distance",
-              normalizing_constant = "normalizing constant", squared_distance = "squared distance")
-  vapply(labels, function(label) {
-    line <- grep(sprintf("^ *%s +[^ ]+ *$", label), lines, value = TRUE)
-    if (length(line) != 1L) {
-      stop(sprintf("biplot-tools explain did not say the pair's %s", label), call. = FALSE)
+explain_summary <- function(table) {
+  statistics <- c(distance = "distance", normalized = "normalized_distance",
+                  normalizing_constant = "normalizing_constant", squared_distance = "squared_distance")
+  vapply(statistics, function(statistic) {
+    value <- table$value[table$kind == "summary" & table$statistic == statistic]
+    if (length(value) != 1L) {
+      stop(sprintf("biplot-tools explain did not give the pair's %s", statistic), call. = FALSE)
     }
-    record_numbers(sub(sprintf("^ *%s +", label), "", trimws(line, "right")),
-                   "the summary of biplot-tools explain", NA_integer_)
+    value
   }, 0)
 }
 

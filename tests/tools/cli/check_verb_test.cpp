@@ -127,13 +127,6 @@ TEST(CheckCommand, RunsThatFit) {
         "(vector length not squared): biplot-compare then divides each length by the largest "
         "squared length of its kind, which gives weights that depend on the units and may "
         "exceed 1"}},
-      {"a FIFO is left unread, its data to the program",
-       run_files(biplots, "pipe.dat\n2\n2\n2\n2\n0\n"),
-       0,
-       {"pipe.dat: warning: a FIFO: check does not read it, so as to leave its data to "
-        "biplot-compare"},
-       {"check", "answers.txt"},
-       {"mkfifo pipe.dat"}},
       {"a names file of another run",
        {{"b.dat", biplots},
         {"answers.txt", answers},

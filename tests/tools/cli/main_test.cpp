@@ -24,7 +24,7 @@ TEST(ToolCommand, HelpVersionAndUsageErrors) {
     std::string in_out;
     std::string err = {};  // standard error, whole
   };
-  const std::string verbs = "verbs: check, explain, permute, plot\n";
+  const std::string verbs = "verbs: bootstrap, check, explain, merge, permute, plot, relate\n";
   const Case cases[] = {
       {{"--help"}, 0, "check"},
       {{"--version"}, 0, "biplot-tools "},
@@ -60,11 +60,23 @@ TEST(ToolCommand, HelpSpeaksInWordsPeopleUse) {
         "1 to 2147483647 (default 10)", "  -o,--output FILE "}},
       {"plot",
        {"  ANSWERS FILE ", "  --names FILE ", "  -o,--output FILE ",
-        "  --linkage average|complete|single", "(default average)"}},
+        "  --linkage average|complete|single", "(default average)", "  --support N|FILE "}},
       {"permute",
        {"  ANSWERS FILE ", "  --names FILE ", "  --permutations N ",
-        "1 to 1099511627776 (default 999)", "  --seed N ", "  --permute objects|variables|both",
-        "  --threads N ", "1 to 4096"}},
+        "1 to 1099511627776 (default 999)", "  --seed N ", "0 to 18446744073709551615 (default 1)",
+        "  --permute objects|variables|both", "  --threads N ", "1 to 4096", "  --shard K/N ",
+        "  -o,--output FILE "}},
+      {"relate",
+       {"  ANSWERS FILE ", "  --names FILE ", "  --permutations N ", "0 to 1099511627776 (default 999",
+        "  --seed N ", "0 to 18446744073709551615 (default 1)", "  --threads N ", "1 to 4096", "  --tsv ",
+        "  --digits N ", "1 to 17 (default 4)", "  --shard K/N ", "  -o,--output FILE "}},
+      {"bootstrap",
+       {"  ANSWERS FILE ", "  --names FILE ", "  --replicates N ", "1 to 1099511627776 (default 999)",
+        "  --seed N ", "0 to 18446744073709551615 (default 1)", "  --threads N ", "  --level L ",
+        "(default 0.95)", "  --resample objects|variables|both", "(default objects)",
+        "  --linkage average|complete|single", "(default average)", "  --tsv ", "  --digits N ",
+        "  --shard K/N ", "  -o,--output FILE "}},
+      {"merge", {"  PART FILE... ", "  --tsv ", "  --digits N ", "  -o,--output FILE "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verb);

@@ -1,7 +1,7 @@
 // `biplot-tools permute` end to end: its distances against the program's
-// report, a permuted distance against the report of a run whose points were
-// moved the same way, the same bytes whatever the threads, names, and the
-// errors.
+// report, bit for bit, a permuted distance against the report of a run whose
+// points were moved the same way, the same bytes whatever the threads, its
+// table for people, names, and the errors.
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,17 @@
 #include <tuple>
 #include <vector>
 
+#include "support/in_process.h"
 #include "support/records.h"
+#include "support/report_values.h"
 #include "support/run_harness.h"
+#include "tools/check/load_run.h"
 #include "tools/random/random_stream.h"
 #include "tools/permute/null_distances.h"
 
 namespace {
 
+using testsupport::is_report_value;
 using testsupport::read_whole_file;
 using testsupport::RunResult;
 using testsupport::RunSetup;
@@ -129,9 +133,10 @@ RunSetup usarrests() {
   return setup;
 }
 
-// The observed distances are the run's own, as load_run computes them:
-// they are the report's.
-TEST(PermuteVerb, DistancesAreTheReportsDigitForDigit) {
+// The observed distances are the run's own, as load_run computes them with
+// the program's code: read back as 32-bit reals they have the bits of those
+// the program computes, which its writer prints as the report does.
+TEST(PermuteVerb, DistancesAreTheReportsBitForBit) {
   for (const char* answers : {"answers0.txt", "answers1.txt"}) {
     RunSetup setup = usarrests();
     const RunResult report = run_compare(setup, setup.files[answers]);
@@ -144,13 +149,22 @@ TEST(PermuteVerb, DistancesAreTheReportsDigitForDigit) {
     EXPECT_EQ(result.err, "");  // no progress when standard error is not a terminal
     const auto rows = tsv_rows(result.out);
     ASSERT_EQ(rows.size(), 6u);
+    // The same run in process, by the program's code.
+    testsupport::TempDir dir;
+    for (const auto& [name, bytes] : setup.files) dir.write_file(name, bytes);
+    const tools::LoadedRun run = tools::load_run({answers}).run;
+    const std::vector<float> normalized = tools::normalized_distances(run);
     std::size_t at = 0;
-    for (std::size_t i = 1; i <= 4; ++i) {
-      for (std::size_t l = i + 1; l <= 4; ++l, ++at) {
+    for (std::int32_t i = 1; i <= 4; ++i) {
+      for (std::int32_t l = i + 1; l <= 4; ++l, ++at) {
+        SCOPED_TRACE(testing::Message() << answers << " " << i << "," << l);
         EXPECT_EQ(rows[at].at("first"), "ordination " + std::to_string(i));
         EXPECT_EQ(rows[at].at("second"), "ordination " + std::to_string(l));
-        EXPECT_EQ(rows[at].at("distance"), expected.raw[i - 1][l]) << answers << " " << i << "," << l;
-        EXPECT_EQ(rows[at].at("normalized"), expected.normalized[i - 1][l]) << answers;
+        const auto ri = static_cast<std::size_t>(i - 1), rl = static_cast<std::size_t>(l);
+        EXPECT_TRUE(is_report_value(rows[at].at("distance"), expected.raw[ri][rl],
+                                    run.arrays.distances(i, l)));
+        EXPECT_TRUE(is_report_value(rows[at].at("normalized"), expected.normalized[ri][rl],
+                                    normalized[static_cast<std::size_t>(i - 1 + 4 * (l - 1))]));
       }
     }
   }
@@ -188,8 +202,8 @@ TEST(PermuteVerb, APermutedDistanceIsTheReportOfARunWithThosePointsMoved) {
       ASSERT_EQ(report.exit_status, 0) << report.err;
       const ReportDistances d = report_distances(report.out);
       ASSERT_EQ(d.raw.size(), 3u);
-      EXPECT_EQ(rows[static_cast<std::size_t>(pair)].at("null_mean"),
-                d.raw[static_cast<std::size_t>(first - 1)][static_cast<std::size_t>(second)])
+      EXPECT_TRUE(is_report_value(rows[static_cast<std::size_t>(pair)].at("null_mean"),
+                                  d.raw[static_cast<std::size_t>(first - 1)][static_cast<std::size_t>(second)]))
           << what << " pair " << first << "," << second;
     }
   }
@@ -223,7 +237,8 @@ TEST(PermuteVerb, TheSameBiplotTwiceScoresOneWithTheSmallestP) {
   ASSERT_EQ(result.exit_status, 0) << result.err;
   const auto rows = tsv_rows(result.out);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].at("distance"), ".000000");
+  EXPECT_EQ(rows[0].at("distance"), "0");
+  EXPECT_EQ(rows[0].at("normalized"), "0");
   EXPECT_EQ(rows[0].at("score"), "1");
   EXPECT_EQ(rows[0].at("p"), "0.001");
   EXPECT_EQ(rows[0].at("p_holm"), "0.001");
@@ -232,24 +247,41 @@ TEST(PermuteVerb, TheSameBiplotTwiceScoresOneWithTheSmallestP) {
   EXPECT_EQ(rows[0].at("seed"), "1");
 }
 
+// The table for people: names to the left, every number with 4 significant
+// digits (or --digits) aligned on its point, p-values at their floor as
+// "< 0.005" with the floor stated once, and what was done.
 TEST(PermuteVerb, TheTextTableIsLabelledByNameAndSaysWhatWasDone) {
-  const RunResult result =
-      run_tool(usarrests(), {"permute", "answers0.txt", "--names", "names.tsv", "--permutations", "199",
-                             "--seed", "42", "--permute", "variables"});
+  const std::vector<std::string> arguments = {"permute",       "answers0.txt", "--names",
+                                              "names.tsv",     "--permutations", "199",
+                                              "--seed",        "42"};
+  const RunResult result = run_tool(usarrests(), arguments);
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  const std::vector<std::string> lines = split(result.out, '\n');
-  ASSERT_EQ(lines.size(), 12u) << result.out;
-  EXPECT_EQ(words(lines[0]), (std::vector<std::string>{"first", "second", "distance", "normalized", "null",
-                                                       "mean", "null", "2.5%", "null", "97.5%", "score", "p",
-                                                       "Holm", "p"}));
-  EXPECT_EQ(lines[1].rfind("scale 1    scale 0  ", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[6].rfind("scale 0.5  covariances", 0), 0u) << lines[6];
-  // Every column is right-aligned to the header's end.
-  for (std::size_t k = 1; k <= 6; ++k) EXPECT_EQ(lines[k].size(), lines[0].size()) << lines[k];
+  EXPECT_EQ(result.out,
+            "first      second       distance  normalized  null mean  null 2.5%  null 97.5%   score        p  Holm p\n"
+            "scale 1    scale 0        1.461      0.05166      8.087      7.27        8.87   0.8193  < 0.005    0.03\n"
+            "scale 1    scale 0.5      0.6725     0.02378      8.623      7.577       9.481  0.922   < 0.005    0.03\n"
+            "scale 1    covariances    4.527      0.16         7.175      6.665       7.605  0.3691  < 0.005    0.03\n"
+            "scale 0    scale 0.5      0.8294     0.02932      7.721      6.908       8.519  0.8926  < 0.005    0.03\n"
+            "scale 0    covariances    3.581      0.1266       6.087      5.619       6.534  0.4117  < 0.005    0.03\n"
+            "scale 0.5  covariances    4.14       0.1464       6.723      6.217       7.238  0.3842  < 0.005    0.03\n"
+            "< 0.005: the smallest p-value 199 permutations can give, 1 / (1 + 199)\n"
+            "\n"
+            "Permuted: the objects of the second ordination of each pair\n"
+            "Number of permutations: 199 per pair, seed 42\n"
+            "p: (1 + permutations with a distance at most the observed) / (1 + 199); Holm-adjusted over 6 pairs\n"
+            "Score: 1 - distance / null mean (0: no closer than chance, 1: the same pair weights)\n");
+  // Where no p-value reaches the floor, no floor is stated; --digits sets
+  // the digits of every number.
+  std::vector<std::string> variables = arguments;
+  variables.insert(variables.end(), {"--permute", "variables", "--digits", "2"});
+  const RunResult few = run_tool(usarrests(), variables);
+  ASSERT_EQ(few.exit_status, 0) << few.err;
+  const std::vector<std::string> lines = split(few.out, '\n');
+  ASSERT_EQ(lines.size(), 12u) << few.out;
+  EXPECT_EQ(words(lines[1]).at(4), "1.5") << lines[1];  // "scale 1", "scale 0", then the distance
   EXPECT_EQ(lines[7], "");
   EXPECT_EQ(lines[8], "Permuted: the variables of the second ordination of each pair");
-  EXPECT_EQ(lines[9], "Number of permutations: 199 per pair, seed 42");
-  EXPECT_NE(lines[10].find("/ (1 + 199); Holm-adjusted over 6 pairs"), std::string::npos) << lines[10];
+  EXPECT_EQ(few.out.find("< 0."), std::string::npos) << few.out;
 }
 
 TEST(PermuteVerb, ANaNDistanceGetsNaNStatisticsAndNamesAlignByCharacter) {
@@ -263,13 +295,17 @@ TEST(PermuteVerb, ANaNDistanceGetsNaNStatisticsAndNamesAlignByCharacter) {
   EXPECT_NE(result.err.find("warning"), std::string::npos) << result.err;
   const std::vector<std::string> lines = split(result.out, '\n');
   ASSERT_GE(lines.size(), 4u);
-  const auto width = [](const std::string& line) {
-    return std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-  };
-  for (std::size_t k = 1; k <= 3; ++k) EXPECT_EQ(width(lines[k]), width(lines[0])) << lines[k];
   EXPECT_EQ(lines[1].rfind("Québec        ordination 2", 0), 0u) << lines[1];
-  EXPECT_EQ(words(lines[2]), (std::vector<std::string>{"Québec", "Zürich", "-NaN", "-NaN", "-NaN",
-                                                        "-NaN", "-NaN", "-NaN", "-NaN", "-NaN"}));
+  EXPECT_EQ(lines[2].rfind("Québec        Zürich ", 0), 0u) << lines[2];
+  EXPECT_EQ(words(lines[2]), (std::vector<std::string>{"Québec", "Zürich", "NaN", "NaN", "NaN",
+                                                        "NaN", "NaN", "NaN", "NaN", "NaN"}));
+  const RunResult tsv = run_tool(setup, {"permute", "answers.txt", "--tsv"});
+  ASSERT_EQ(tsv.exit_status, 0) << tsv.err;
+  const auto rows = tsv_rows(tsv.out);
+  ASSERT_EQ(rows.size(), 3u);
+  for (const char* column : {"distance", "normalized", "null_mean", "null_2.5%", "null_97.5%", "score", "p", "p_holm"}) {
+    EXPECT_EQ(rows[1].at(column), "NaN") << column;
+  }
 }
 
 TEST(PermuteVerb, UsageErrorsAndRunsItCannotTest) {
@@ -284,6 +320,8 @@ TEST(PermuteVerb, UsageErrorsAndRunsItCannotTest) {
       {usarrests(), {"permute", "answers0.txt", "--permutations", "0"}, "--permutations"},
       {usarrests(), {"permute", "answers0.txt", "--threads", "0"}, "--threads"},
       {usarrests(), {"permute", "answers0.txt", "--seed", "-1"}, "--seed"},
+      {usarrests(), {"permute", "answers0.txt", "--digits", "0"}, "--digits"},
+      {usarrests(), {"permute", "answers0.txt", "--digits", "18"}, "--digits"},
       {usarrests(), {"permute"}, "ANSWERS"},
       {usarrests(), {"permute", "missing.txt"}, "missing.txt"},
       {one, {"permute", "answers.txt"}, "answers.txt: error: permute compares ordinations two by two; the run has 1 ordination"},
@@ -297,7 +335,7 @@ TEST(PermuteVerb, UsageErrorsAndRunsItCannotTest) {
   EXPECT_NE(run_tool(usarrests(), {"--help"}).out.find("permute"), std::string::npos);
   const RunResult help = run_tool(usarrests(), {"permute", "--help"});
   EXPECT_EQ(help.exit_status, 0);
-  for (const char* option : {"--permutations", "--seed", "--permute", "--threads", "--tsv", "--names"}) {
+  for (const char* option : {"--permutations", "--seed", "--permute", "--threads", "--digits", "--tsv", "--names"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }

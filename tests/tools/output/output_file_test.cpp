@@ -22,24 +22,16 @@
 #include <vector>
 
 #include "support/in_process.h"
+#include "support/output_checks.h"
 #include "tools/output/output_file.h"
 
 namespace {
 
+using testsupport::entries;
 using testsupport::TempDir;
 using tools::OutputFailure;
 using tools::OutputSink;
 using tools::OutputStatus;
-
-// The names in the folder, sorted: a temporary file left behind shows.
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t mode_of(const std::string& path) {
   struct stat s {};

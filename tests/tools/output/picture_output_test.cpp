@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/in_process.h"
+#include "support/output_checks.h"
 #include "support/png_pixels.h"
 #include "tools/output/picture_output.h"
 
@@ -21,6 +22,8 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 namespace {
 
+using testsupport::output_of;
+using testsupport::pdf_field;
 using testsupport::TempDir;
 using tools::OutputFailure;
 using tools::PictureFormat;
@@ -35,25 +38,6 @@ const std::string fixture =
     " <rect x=\"20\" y=\"10\" width=\"20\" height=\"10\" fill=\"#00ff00\"/>\n"
     " <text x=\"2\" y=\"18\" font-size=\"4\" font-family=\"DejaVu Sans, sans-serif\">0.0238</text>\n"
     "</svg>\n";
-
-// What a command prints, or empty when it cannot run.
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    if (::pclose(pipe) != 0) return {};
-  }
-  return out;
-}
-
-// The value of a "Name:   value" line of pdfinfo.
-std::string field(const std::string& info, const std::string& name) {
-  const std::size_t at = info.find("\n" + name + ":");
-  if (at == std::string::npos) return {};
-  const std::size_t value = info.find_first_not_of(' ', at + name.size() + 2);
-  return info.substr(value, info.find('\n', value) - value);
-}
 
 TEST(PictureFormat, ByTheExtensionInAnyCase) {
   struct Case {
@@ -86,6 +70,42 @@ TEST(WritePicture, AnUnknownExtensionOrWidthIsAUsageErrorAndWritesNothing) {
   }
   EXPECT_FALSE(dir.exists("plot.jpg"));
   EXPECT_FALSE(dir.exists("plot.png"));
+}
+
+// What write_picture would refuse, found before anything is drawn: the same
+// failure and message, and no file made.
+TEST(PictureTarget, RefusesWhatWritePictureRefusesAndWritesNothing) {
+  TempDir dir;
+  const bool raster = tools::raster_pictures_built();
+  const OutputFailure no_raster = raster ? OutputFailure::none : OutputFailure::unavailable;
+  struct Case {
+    std::string path;
+    int width;
+    OutputFailure failure;
+  };
+  const Case cases[] = {
+      {"plot.svg", tools::default_png_width, OutputFailure::none},
+      {"-", 1, OutputFailure::none},  // the width is a PNG's alone
+      {"/dev/null", tools::default_png_width, OutputFailure::none},
+      {"plot.jpg", tools::default_png_width, OutputFailure::usage},
+      {"plot", tools::default_png_width, OutputFailure::usage},
+      {"plot.png", tools::default_png_width, no_raster},
+      {"plot.PDF", tools::default_png_width, no_raster},
+      {"plot.png", tools::narrowest_png - 1, OutputFailure::usage},
+      {"plot.png", tools::widest_png + 1, OutputFailure::usage},
+      {"plot.pdf", 1, no_raster},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.width));
+    const tools::OutputStatus target = tools::picture_target(c.path, {c.width});
+    EXPECT_EQ(target.failure, c.failure) << target.message;
+    if (c.failure == OutputFailure::none) {
+      EXPECT_EQ(target.message, "");
+    } else {
+      EXPECT_EQ(target.message, tools::write_picture(c.path, fixture, {c.width}).message);
+    }
+  }
+  EXPECT_EQ(std::filesystem::is_empty(dir.path()), true);
 }
 
 TEST(WritePicture, SvgIsWrittenAsItIs) {
@@ -154,10 +174,10 @@ TEST(WritePicture, PdfIsOnePageOfThePicturesSizeWithAFixedDate) {
   EXPECT_NE(pdf.find("/CreationDate (20000101000000Z)"), std::string::npos);
   const std::string info = output_of("pdfinfo -isodates '" + dir.path() + "/plot.pdf' 2>&1");
   if (info.empty()) GTEST_SKIP() << "pdfinfo is not installed (Debian: poppler-utils)";
-  EXPECT_EQ(field(info, "Pages"), "1") << info;
+  EXPECT_EQ(pdf_field(info, "Pages"), "1") << info;
   // 40 x 20 CSS pixels are 30 x 15 points.
-  EXPECT_EQ(field(info, "Page size"), "30 x 15 pts") << info;
-  EXPECT_EQ(field(info, "CreationDate"), "2000-01-01T00:00:00Z") << info;
+  EXPECT_EQ(pdf_field(info, "Page size"), "30 x 15 pts") << info;
+  EXPECT_EQ(pdf_field(info, "CreationDate"), "2000-01-01T00:00:00Z") << info;
 }
 
 TEST(WritePicture, AFailedRenderingOrWriteLeavesTheOldPicture) {

@@ -38,6 +38,14 @@ usarrests_ordinations <- function() {
        cov1 = prcomp(USArrests))
 }
 
+# A 32-bit value of a biplot-tools table (the shortest decimal that reads
+# back as its bits) as the program's report and Q.TXT write it: six
+# significant digits, seven in the E form below 0.1.
+as_report_number <- function(x) {
+  f <- as_float32(x)
+  as.numeric(ifelse(f != 0 & abs(f) < 0.1, sprintf("%.6E", f), sprintf("%.6g", f)))
+}
+
 # The program's weights are 32-bit reals written with seven significant
 # digits; its distances are sums of 32-bit squares.
 expect_float_equal <- function(object, expected, tolerance = 2e-5) {

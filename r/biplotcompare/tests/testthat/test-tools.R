@@ -110,28 +110,28 @@ test_that("the verbs' tables come back as data frames of their columns, numbers 
 
 test_that("explain's table of kinds becomes a table for each kind, with every point named", {
   fake <- fake_tools(c(
-    "case \" $* \" in *' --tsv '*)",
-    "printf 'kind\\trank\\tobject\\tobject_name\\tvariable\\tvariable_name\\tweight_a\\tweight_b\\tdifference\\tshare\\tcumulative_share\\n'",
-    "printf 'pair\\t1\\t5\\tCalifornia\\t3\\tUrbanPop\\t.851776\\t.234558\\t.617218\\t60.5\\t60.5\\n'",
-    "printf 'pair\\t2\\t1\\t\\t3\\t\\t-5.123443E-02\\t0\\t-5.123443E-02\\t39.5\\t100\\n'",
-    "printf 'object\\t1\\t5\\tCalifornia\\t\\t\\t\\t\\t\\t60.5\\t60.5\\n'",
-    "printf 'variable\\t1\\t\\t\\t3\\tUrbanPop\\t\\t\\t\\t100\\t100\\n' ;;",
-    "*) printf 'A: ordination 1\\n\\n distance              4.52675\\n normalized distance   .160045\\n normalizing constant  28.2843\\n squared distance      20.4914\\n' ;;",
-    "esac"))
+    "printf 'kind\\trank\\tobject\\tobject_name\\tvariable\\tvariable_name\\tweight_a\\tweight_b\\tdifference\\tshare\\tcumulative_share\\tstatistic\\tvalue\\n'",
+    "printf 'summary\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\tdistance\\t4.5267463\\n'",
+    "printf 'summary\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\tnormalized_distance\\t0.16004466\\n'",
+    "printf 'summary\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\tnormalizing_constant\\t28.284271\\n'",
+    "printf 'summary\\t\\t\\t\\t\\t\\t\\t\\t\\t\\t\\tsquared_distance\\t20.491432\\n'",
+    "printf 'pair\\t1\\t5\\tCalifornia\\t3\\tUrbanPop\\t0.8517761\\t0.23455767\\t0.61721843\\t60.5\\t60.5\\t\\t\\n'",
+    "printf 'pair\\t2\\t1\\t\\t3\\t\\t-0.051234428\\t0\\t-0.051234428\\t39.5\\t100\\t\\t\\n'",
+    "printf 'object\\t1\\t5\\tCalifornia\\t\\t\\t\\t\\t\\t60.5\\t60.5\\t\\t\\n'",
+    "printf 'variable\\t1\\t\\t\\t3\\tUrbanPop\\t\\t\\t\\t100\\t100\\t\\t\\n'"))
   ords <- usarrests_ordinations()
   ords$cov1 <- biplot_points(ords$cov1)
   for (o in names(ords)) rownames(ords[[o]]$objects)[1] <- ""
   arguments <- with_arguments(e <- biplot_explain(ords, "corr0", 4, tools = fake))
   expect_s3_class(e, "biplot_explanation")
-  expect_identical(arguments, list(c("explain", "answers.txt", "2", "4", "--names", "names.tsv", "--tsv"),
-                                   c("explain", "answers.txt", "2", "4", "--names", "names.tsv", "--top", "1")))
-  expect_identical(e$summary, c(distance = 4.52675, normalized = .160045, normalizing_constant = 28.2843,
-                                squared_distance = 20.4914))
+  expect_identical(arguments, list(c("explain", "answers.txt", "2", "4", "--names", "names.tsv", "--tsv")))
+  expect_identical(e$summary, c(distance = 4.5267463, normalized = 0.16004466, normalizing_constant = 28.284271,
+                                squared_distance = 20.491432))
   expect_identical(e$pairs, data.frame(rank = 1:2, object = c(5L, 1L),
                                        object_name = c("California", "object 1"),
                                        variable = c(3L, 3L), variable_name = c("UrbanPop", "UrbanPop"),
-                                       weight_a = c(.851776, -5.123443E-02), weight_b = c(.234558, 0),
-                                       difference = c(.617218, -5.123443E-02), share = c(60.5, 39.5),
+                                       weight_a = c(0.8517761, -0.051234428), weight_b = c(0.23455767, 0),
+                                       difference = c(0.61721843, -0.051234428), share = c(60.5, 39.5),
                                        cumulative_share = c(60.5, 100)))
   expect_identical(e$objects, data.frame(rank = 1L, object = 5L, object_name = "California",
                                          share = 60.5, cumulative_share = 60.5))
@@ -218,9 +218,10 @@ test_that("biplot_permute tests every pair of the run, the same table on any num
   expect_identical(table[c("first", "second")],
                    data.frame(first = names(ords)[c(1, 1, 1, 2, 2, 3)],
                               second = names(ords)[c(2, 3, 4, 3, 4, 4)]))
-  # The observed distances are the report's.
-  expect_identical(table$distance, r$distances[cbind(c(1, 1, 1, 2, 2, 3), c(2, 3, 4, 3, 4, 4))])
-  expect_identical(table$normalized, r$normalized[cbind(c(1, 1, 1, 2, 2, 3), c(2, 3, 4, 3, 4, 4))])
+  # The observed distances are the report's, every bit of them.
+  at <- cbind(c(1, 1, 1, 2, 2, 3), c(2, 3, 4, 3, 4, 4))
+  expect_identical(as_report_number(table$distance), r$distances[at])
+  expect_identical(as_report_number(table$normalized), r$normalized[at])
   expect_true(all(table$p > 0 & table$p <= 1))
   expect_identical(biplot_permute(r, permutations = 99, seed = "1", threads = 3, tools = tools)$table, table)
   expect_false(identical(biplot_permute(r, permutations = 99, seed = 2, threads = 1, tools = tools)$table,
@@ -251,12 +252,12 @@ test_that("biplot_explain ranks pairs, objects and variables by their share of t
     expect_equal(sum(t$share), 100, tolerance = 1e-9)
     expect_false(is.unsorted(rev(t$share)))
   }
-  # The weights and the distance are the program's, digit for digit.
+  # The weights and the distance are the program's, every bit of them.
   at <- cbind(e$pairs$object, e$pairs$variable)
-  expect_identical(e$pairs$weight_a, r$weights["corr1", , ][at])
-  expect_identical(e$pairs$weight_b, r$weights["cov1", , ][at])
+  expect_identical(as_report_number(e$pairs$weight_a), r$weights["corr1", , ][at])
+  expect_identical(as_report_number(e$pairs$weight_b), r$weights["cov1", , ][at])
   expect_identical(e$pairs$object_name, rownames(USArrests)[e$pairs$object])
-  expect_identical(unname(e$summary[c("distance", "normalized", "normalizing_constant")]),
+  expect_identical(as_report_number(unname(e$summary[c("distance", "normalized", "normalizing_constant")])),
                    c(r$distances["corr1", "cov1"], r$normalized["corr1", "cov1"], r$normalizing_constant))
   expect_equal(e$summary[["squared_distance"]], e$summary[["distance"]]^2, tolerance = 1e-5)
   top <- biplot_explain(r, 1, 4, top = 3, tools = tools)
