@@ -12,14 +12,16 @@ namespace analysis {
 
 // The distances are summed pair by pair, in pair order: for every two
 // ordinations i < l the running sum of the squared differences of their
-// weights, each difference and each square rounded to 32 bits. The sums of
-// one ordination i, over l = i + 1 to n, lie side by side in scratch, their
-// row padded to whole blocks of distance_lanes, so that every block is whole
-// vectors and no sum takes a scalar path; the lanes past a row's end sum
-// whatever follows and are never read.
-inline constexpr std::size_t distance_lanes = 8;
+// weights, each difference and each square rounded to 32 bits. Every two
+// ordinations have one lane of their own in a sequence without gaps (the
+// lanes are laid along the diagonals of a circle of the ordinations, see
+// distance_report.cpp), taken distance_lanes at a time: a block of lanes is
+// whole vectors, and only the last block of the sequence has lanes to spare.
+inline constexpr std::size_t distance_lanes = 16;
 
-// Adds one block: for each lane l, (own - others[l])^2 to sums[l].
+// One step of a sum, for one lane or for a vector of lanes alike: the
+// square of own - other, added to sum (vectors are taken by reference, so
+// that the calling convention is the same in every clone of a loop).
 //
 // Each step here is one operation on two 32-bit values whose result is
 // rounded to 32 bits: the difference, its square, the sum. Done in double and
@@ -27,16 +29,17 @@ inline constexpr std::size_t distance_lanes = 8;
 // NaNs and infinities included: double carries more than twice float's
 // precision plus two bits, so rounding first to double and then to float
 // always lands where rounding once to float does. The float form is used, as
-// it runs twice as many lanes at once.
-inline void add_squared_differences(float own, const float* others, float* sums) {
-  for (std::size_t l = 0; l < distance_lanes; ++l) {
-    const float difference = own - others[l];
-    sums[l] = difference * difference + sums[l];
-  }
+// it runs twice as many lanes at once. A lane may hold the pair's weights the
+// other way round: the difference is then negated exactly, and its square is
+// the same.
+template <typename Lanes>
+inline void add_squared_difference(const Lanes& own, const Lanes& other, Lanes& sum) {
+  const Lanes difference = own - other;
+  sum = difference * difference + sum;
 }
 
 // The raw distances keep their sums within this many bytes of scratch,
-// taking a band of ordinations at a time.
+// taking a band of blocks of lanes at a time (one block at least).
 inline constexpr std::size_t distance_scratch_limit = std::size_t{8} << 20;
 
 // The raw distances of pairs 1 to pair_count of finished weights: each sum

@@ -36,11 +36,15 @@ LengthMaxima measure_points(std::int32_t i, const CoordinateArray& coordinates,
 // is written, when its scratch memory cannot be had (the run then ends with
 // 10004).
 //
-// The loops keep a few values per point and ordination at hand, for a group
-// of ordinations at a time whose share stays within `scratch_limit` bytes.
+// The loops keep each point's quantities at hand as doubles, for a group of
+// ordinations at a time whose share stays within `scratch_limit` bytes (one
+// ordination at least).
 inline constexpr std::size_t pair_weight_scratch_limit = std::size_t{8} << 20;
 [[nodiscard]] bool compute_pair_weights(const RunParameters& parameters, const DerivedCounts& counts,
                                         const Arrays& arrays,
                                         std::size_t scratch_limit = pair_weight_scratch_limit);
+// The bytes of scratch that one ordination of a group takes.
+[[nodiscard]] std::size_t pair_weight_scratch_per_ordination(const RunParameters& parameters,
+                                                             const DerivedCounts& counts);
 
 }  // namespace analysis

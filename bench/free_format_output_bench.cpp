@@ -70,16 +70,20 @@ int seven_digits(float v, char* out) {
   return std::snprintf(out, 32, "%.6E", static_cast<double>(v));
 }
 
-// Eight at a time in lanes, as the rows of Q.TXT are formatted.
-void BM_lanes(benchmark::State& state) {
+// In runs of whole vectors, as the rows of Q.TXT are formatted, on each
+// vector unit the machine has.
+void BM_runs(benchmark::State& state, textio::VectorUnit unit) {
+  if (!textio::vector_unit_available(unit)) {
+    state.SkipWithError("this machine has not that vector unit");
+    return;
+  }
   const std::vector<float>& mix = values();
-  constexpr std::size_t lanes = textio::real_lanes;
-  char out[lanes * textio::item_buffer_size];
-  int lengths[lanes];
+  constexpr std::size_t run = 64;
+  char out[run * textio::item_buffer_size];
   for (auto _ : state) {
-    for (std::size_t n = 0; n + lanes <= mix.size(); n += lanes) {
-      textio::format_real32_lanes(&mix[n], lanes, 1, out, lengths);
-      benchmark::DoNotOptimize(lengths);
+    for (std::size_t n = 0; n + run <= mix.size(); n += run) {
+      std::size_t length = textio::format_real32_run(&mix[n], run, 1, out, unit);
+      benchmark::DoNotOptimize(length);
       benchmark::DoNotOptimize(out);
       benchmark::ClobberMemory();
     }
@@ -93,7 +97,9 @@ void BM_to_chars(benchmark::State& state) { run(state, &shortest); }
 void BM_snprintf(benchmark::State& state) { run(state, &seven_digits); }
 
 BENCHMARK(BM_ours)->Name("format_real32/ours");
-BENCHMARK(BM_lanes)->Name("format_real32/in_lanes");
+BENCHMARK_CAPTURE(BM_runs, baseline, textio::VectorUnit::baseline)->Name("format_real32/runs_baseline");
+BENCHMARK_CAPTURE(BM_runs, avx2, textio::VectorUnit::avx2)->Name("format_real32/runs_avx2");
+BENCHMARK_CAPTURE(BM_runs, avx512, textio::VectorUnit::avx512)->Name("format_real32/runs_avx512");
 BENCHMARK(BM_to_chars)->Name("format_real32/to_chars");
 BENCHMARK(BM_snprintf)->Name("format_real32/snprintf");
 

@@ -161,7 +161,17 @@ std::optional<std::int32_t> parse_int32(std::string_view value_text) {
   return static_cast<std::int32_t>(v);
 }
 
-std::optional<float> parse_real32(std::string_view value_text) {
+namespace {
+
+// A real's value, or `legal` false when a character is not allowed: what
+// parse_real32 gives, kept apart from the optional so that the input
+// statements take it without a round trip through memory.
+struct ParsedReal {
+  float value;
+  bool legal;
+};
+
+inline ParsedReal parsed_real32(std::string_view value_text) {
   const auto* p = reinterpret_cast<const unsigned char*>(value_text.data());
   const auto* const end = p + value_text.size();
 
@@ -174,10 +184,11 @@ std::optional<float> parse_real32(std::string_view value_text) {
   // An infinity or a NaN: the rest of the text is not looked at.
   if (p != end) {
     if (*p == 'I' || *p == 'i') {
-      return negative ? -std::numeric_limits<float>::infinity()
-                      : std::numeric_limits<float>::infinity();
+      return {negative ? -std::numeric_limits<float>::infinity()
+                       : std::numeric_limits<float>::infinity(),
+              true};
     }
-    if (*p == 'N' || *p == 'n') return std::bit_cast<float>(std::uint32_t{0xFFFFFFFFu});
+    if (*p == 'N' || *p == 'n') return {std::bit_cast<float>(std::uint32_t{0xFFFFFFFFu}), true};
   }
 
   Mantissa mantissa;
@@ -206,7 +217,7 @@ std::optional<float> parse_real32(std::string_view value_text) {
     // What follows takes no part in the value, but must be of the allowed
     // characters all the same.
     for (; p != end; ++p) {
-      if (!real_characters[*p]) return std::nullopt;
+      if (!real_characters[*p]) return {0.0f, false};
     }
   }
 
@@ -222,7 +233,15 @@ std::optional<float> parse_real32(std::string_view value_text) {
   }
   // The sign applied as -v would apply it, by its bit.
   v = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^ (std::uint64_t{negative} << 63));
-  return static_cast<float>(v);
+  return {static_cast<float>(v), true};
+}
+
+}  // namespace
+
+std::optional<float> parse_real32(std::string_view value_text) {
+  const ParsedReal parsed = parsed_real32(value_text);
+  if (!parsed.legal) return std::nullopt;
+  return parsed.value;
 }
 
 // ---------------------------------------------------------------------------
@@ -396,9 +415,9 @@ void get_item(std::int32_t& item) {
 
 void get_item(float& item) {
   if (!take_value(reader)) return;
-  const std::optional<float> value = parse_real32({reader.value_text, reader.value_length});
-  if (!value) report_error(error_illegal_numeric_character);
-  item = *value;
+  const ParsedReal value = parsed_real32({reader.value_text, reader.value_length});
+  if (!value.legal) report_error(error_illegal_numeric_character);
+  item = value.value;
 }
 
 void get_item(char* text, std::size_t length) { take_text(*reader.record, text, length); }

@@ -4,11 +4,16 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "textio/console_hooks.h"
 #include "textio/power_of_ten.h"
 #include "textio/run_time_errors.h"
 #include "textio/vector_clones.h"
+
+#if defined(BIPLOT_VECTOR_UNITS)
+#include <immintrin.h>
+#endif
 
 namespace textio {
 
@@ -174,16 +179,6 @@ T opaque(T value) {
   __asm__("" : "+r"(value));
 #endif
   return value;
-}
-
-// Asks for the cache line at `address` ahead of its use, where the compiler
-// has a way to; elsewhere nothing.
-void fetch_ahead(const void* address) {
-#if defined(__GNUC__)
-  __builtin_prefetch(address);
-#else
-  static_cast<void>(address);
-#endif
 }
 
 // The eight digits of n < 10^8 as characters, d1 in the lowest byte: the two
@@ -353,217 +348,590 @@ int format_real32(float value, char* out) {
 }
 
 // ---------------------------------------------------------------------------
-// Reals in lanes: format_real32's steps, written for real_lanes values side
-// by side with selections in place of its branches, so that they run in
-// vector lanes. Every lane goes through the same IEEE operations as
+// Runs of reals in lanes: format_real32's steps, written for a vector of
+// values side by side with selections in place of its branches, so that they
+// run in vector lanes. Every lane goes through the same IEEE operations as
 // format_real32 (the division by 10 done as a double division here, on the
 // integer significand there: the same quotient, as the exhaustive check
 // shows) and the same exact integer steps, so it gives the same characters.
+//
+// The steps are written once, for vectors of a vector unit's register width
+// (steps on 64-bit lanes take half the values at a time), and compiled for
+// each unit; the few that plain vector operations cannot say well (a table
+// looked up lane by lane, products whose high half is wanted, whether any
+// lane is set) are the unit's own, as plain operations in the baseline's.
+// The masks of a selection are made from signs (all ones where a difference
+// is negative) rather than comparisons, which some compilers take apart lane
+// by lane. The steps are written in GCC's vector extensions, and the lanes'
+// words laid out for a little-endian machine: elsewhere the items are
+// formatted one by one.
+#if defined(__GNUC__) && !defined(__clang__)
+#define BIPLOT_REAL_LANES 1
+#endif
+
+// Every vector helper below is inlined into its vector unit's one function:
+// no call passes a vector from the code of one unit to another's, so the
+// warning that such a call would change the calling convention does not
+// apply (to the end of the file, where the compiler gives it).
+#if defined(BIPLOT_REAL_LANES)
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
-// A lane's item as words: the sign lead (two characters), the digits with
-// the point or the word INF or NaN (eight), the exponent part (four), and
-// the item's length.
-struct RealLanes {
-  std::uint32_t lead[real_lanes];
-  std::uint64_t chars[real_lanes];
-  std::uint32_t exponent[real_lanes];
-  std::int32_t length[real_lanes];
+template <std::size_t Bytes>
+struct Vectors;
+
+// Eight 32-bit lanes in 32 bytes: the baseline (in halves of its 16-byte
+// registers) and AVX2.
+template <>
+struct Vectors<32> {
+  static constexpr std::size_t lanes = 8;
+  using U32 = std::uint32_t __attribute__((vector_size(32)));
+  using I32 = std::int32_t __attribute__((vector_size(32)));
+  using U16 = std::uint16_t __attribute__((vector_size(32)));
+  using U32h = std::uint32_t __attribute__((vector_size(16)));
+  using F32h = float __attribute__((vector_size(16)));
+  using U64 = std::uint64_t __attribute__((vector_size(32)));
+  using I64 = std::int64_t __attribute__((vector_size(32)));
+  using F64 = double __attribute__((vector_size(32)));
 };
 
-// Eight lanes of each kind the steps use (__builtin_bit_cast reinterprets
-// one kind as another). A comparison gives a lane all ones when true and
-// zero when false; every selection below is made with such masks.
-using U32s = std::uint32_t __attribute__((vector_size(4 * real_lanes)));
-using I32s = std::int32_t __attribute__((vector_size(4 * real_lanes)));
-using F32s = float __attribute__((vector_size(4 * real_lanes)));
-using U64s = std::uint64_t __attribute__((vector_size(8 * real_lanes)));
-using I64s = std::int64_t __attribute__((vector_size(8 * real_lanes)));
-using F64s = double __attribute__((vector_size(8 * real_lanes)));
+// Sixteen in 64 bytes: AVX-512.
+template <>
+struct Vectors<64> {
+  static constexpr std::size_t lanes = 16;
+  using U32 = std::uint32_t __attribute__((vector_size(64)));
+  using I32 = std::int32_t __attribute__((vector_size(64)));
+  using U16 = std::uint16_t __attribute__((vector_size(64)));
+  using U32h = std::uint32_t __attribute__((vector_size(32)));
+  using F32h = float __attribute__((vector_size(32)));
+  using U64 = std::uint64_t __attribute__((vector_size(64)));
+  using I64 = std::int64_t __attribute__((vector_size(64)));
+  using F64 = double __attribute__((vector_size(64)));
+};
 
-// Half of them, for the steps on 64-bit lanes.
-constexpr std::size_t half_lanes = real_lanes / 2;
-using U32h = std::uint32_t __attribute__((vector_size(4 * half_lanes)));
-using I32h = std::int32_t __attribute__((vector_size(4 * half_lanes)));
-using F32h = float __attribute__((vector_size(4 * half_lanes)));
-using U64h = std::uint64_t __attribute__((vector_size(8 * half_lanes)));
-using I64h = std::int64_t __attribute__((vector_size(8 * half_lanes)));
-using F64h = double __attribute__((vector_size(8 * half_lanes)));
+// D = floor(x * 10^7) for x in [1, 10), from x * 2^52 split at bit 26 so
+// that each product fits in 64 bits; `times` multiplies the low 32 bits of
+// each lane.
+template <class Steps, class U64, class Constants>
+BIPLOT_CLONE_INLINE U64 cut_by_parts(const U64& x, const Constants& k) {
+  const U64 shift = (x >> 52) - k.q_bias;  // 0 to 3
+  const U64 m = ((x & k.q_fraction) | k.q_implicit_one) << shift;
+  const U64 high = Steps::times(m >> 26, k.q_ten_million);
+  const U64 low = Steps::times(m & k.q_low_26, k.q_ten_million);
+  return (high + (low >> 26)) >> 26;
+}
 
-BIPLOT_VECTOR_CLONES
-void real_lanes_of(const float* values, std::size_t stride, RealLanes& out) {
-  const ScaleSteps& t = scale_steps;
-  // The values gathered straight into the lanes.
-  static_assert(real_lanes == 8);
-  const auto bits_of = [values, stride](std::size_t l) {
-    return std::bit_cast<std::uint32_t>(values[l * stride]);
-  };
-  const U32s bits = {bits_of(0), bits_of(1), bits_of(2), bits_of(3),
-                     bits_of(4), bits_of(5), bits_of(6), bits_of(7)};
-  const U32s magnitude = bits & 0x7FFFFFFFu;
-  const I32s special = (bits & 0x7F800000u) == 0x7F800000u;
-  const auto usable = __builtin_bit_cast(U32s, special) == 0u && magnitude != 0u;
-  const auto keep = __builtin_bit_cast(U32s, usable);
-
-  // The scaling: 1.0 stands in for zero, infinities and NaNs. The steps in
-  // doubles and 64-bit integers run on four lanes at a time, a vector
-  // register's worth, and their results are joined into eight 32-bit lanes.
-  const U32s stand_in = (magnitude & keep) | (0x3F800000u & ~keep);
-  U32h digit_halves[2];
-  I32h exponent_halves[2];
-  I32h above_halves[2];
-  for (int h = 0; h < 2; ++h) {
-    const U32h in = h == 0 ? __builtin_shufflevector(stand_in, stand_in, 0, 1, 2, 3)
-                           : __builtin_shufflevector(stand_in, stand_in, 4, 5, 6, 7);
-    const F64h widened = __builtin_convertvector(__builtin_bit_cast(F32h, in), F64h);
-    const auto widened_bits = __builtin_bit_cast(U64h, widened);
-    const I64h step = __builtin_bit_cast(I64h, widened_bits >> 52) - (1023 + lowest_binary_exponent);
-    F64h power;
-    U64h packed;
-    for (std::size_t l = 0; l < half_lanes; ++l) {
-      const auto n = static_cast<std::size_t>(step[l]);
-      power[l] = t.power[n];
-      packed[l] = t.packed[n];
-    }
-    const U64h divide = __builtin_bit_cast(U64h, __builtin_bit_cast(I64h, packed) >> 63);
-    const auto tenth_from = __builtin_bit_cast(I32h, __builtin_convertvector(packed, U32h));
-    exponent_halves[h] = __builtin_bit_cast(
-        I32h, __builtin_convertvector((packed >> 32) & 0xFFu, U32h) - 64u);
-    // The division by the power only when some lane needs it (values of 10
-    // and more): a run of pair weights never does.
-    const F64h product = widened * power;
-    U64h first = __builtin_bit_cast(U64h, product);
-    bool any_divide = false;
-    for (std::size_t l = 0; l < half_lanes; ++l) any_divide = any_divide || divide[l] != 0;
-    if (any_divide) {
-      const F64h quotient = widened / power;
-      first = (__builtin_bit_cast(U64h, quotient) & divide) | (first & ~divide);
-    }
-    // Magnitudes and thresholds lie below 2^31: compared as signed 32-bit lanes.
-    const I32h above32 = __builtin_bit_cast(I32h, in) >= tenth_from;
-    above_halves[h] = above32;
-    const auto above = __builtin_bit_cast(U64h, __builtin_convertvector(above32, I64h));
-    const F64h tenth = __builtin_bit_cast(F64h, first) / 10.0;
-    const U64h x = (__builtin_bit_cast(U64h, tenth) & above) | (first & ~above);
-
-    // D = floor(x * 10^7) from x * 2^52, split at bit 26 so that each product
-    // fits in 64 bits.
-    const U64h shift = ((x >> 52) & 0x7FFu) - 1023u;  // 0 to 3
-    const U64h m = ((x & fraction_mask) | (std::uint64_t{1} << 52)) << shift;
-    const U64h high = (m >> 26) * 10000000u;
-    const U64h low = ((m & ((std::uint64_t{1} << 26) - 1)) * 10000000u) >> 26;
-    digit_halves[h] = __builtin_convertvector((high + low) >> 26, U32h);
+// The steps each unit says its own way. The baseline's are plain vector
+// operations.
+struct BaselineSteps {
+  using V = Vectors<32>;
+  // table[index[l]] in each lane.
+  BIPLOT_CLONE_INLINE static V::F64 look_up(const double* table, const V::U64& index) {
+    V::F64 found;
+    for (std::size_t l = 0; l < V::lanes / 2; ++l) found[l] = table[index[l]];
+    return found;
   }
-  const U32s digits =
-      __builtin_shufflevector(digit_halves[0], digit_halves[1], 0, 1, 2, 3, 4, 5, 6, 7) & keep;
-  const I32s exponent =
-      __builtin_shufflevector(exponent_halves[0], exponent_halves[1], 0, 1, 2, 3, 4, 5, 6, 7);
-  const I32s above32 =
-      __builtin_shufflevector(above_halves[0], above_halves[1], 0, 1, 2, 3, 4, 5, 6, 7);
-  const I32s e = (exponent - above32) & __builtin_bit_cast(I32s, keep);
+  // The low 32 bits of each lane times those of `factor`, in 64 bits.
+  BIPLOT_CLONE_INLINE static V::U64 times(const V::U64& value, const V::U64& factor) {
+    return (value & 0xFFFFFFFFu) * (factor & 0xFFFFFFFFu);
+  }
+  // The high 16 bits of each 16-bit lane times `factor`'s.
+  BIPLOT_CLONE_INLINE static V::U16 high_times(const V::U16& value, const V::U16& factor) {
+    V::U16 high;
+    for (std::size_t l = 0; l < 2 * V::lanes; ++l) {
+      high[l] = static_cast<std::uint16_t>((std::uint32_t{value[l]} * factor[l]) >> 16);
+    }
+    return high;
+  }
+  // table[index[l]] in each lane, from a vector's lanes.
+  BIPLOT_CLONE_INLINE static V::U32 pick(const V::U32& table, const V::U32& index) {
+    V::U32 picked;
+    for (std::size_t l = 0; l < V::lanes; ++l) picked[l] = table[index[l] % V::lanes];
+    return picked;
+  }
+  BIPLOT_CLONE_INLINE static bool any(const V::I64& mask) {
+    bool any = false;
+    for (std::size_t l = 0; l < V::lanes / 2; ++l) any = any || mask[l] != 0;
+    return any;
+  }
+  template <class Constants>
+  BIPLOT_CLONE_INLINE static V::U64 cut_digits(const V::U64& x, const Constants& k) {
+    return cut_by_parts<BaselineSteps>(x, k);
+  }
+};
 
-  // The two roundings, as in format_real32.
-  const I32s below_eight = e & (e >> 31);
-  const I32s first_position = (8 + below_eight) & ~((8 + below_eight) >> 31);
-  U32s first_half;
-  for (std::size_t l = 0; l < real_lanes; ++l) first_half[l] = half_at[first_position[l]];
-  const I32s first_carry = 0 - __builtin_bit_cast(I32s, digits + first_half >= carry_limit);
-  const I32s r = e + first_carry;
-  const I32s fixed = __builtin_bit_cast(U32s, r) <= 6u;
+#if defined(BIPLOT_VECTOR_UNITS)
+struct Avx2Steps {
+  using V = Vectors<32>;
+  BIPLOT_TARGET_AVX2 static inline V::F64 look_up(const double* table, const V::U64& index) {
+    return reinterpret_cast<V::F64>(_mm256_i64gather_pd(table, reinterpret_cast<__m256i>(index), 8));
+  }
+  BIPLOT_TARGET_AVX2 static inline V::U64 times(const V::U64& value, const V::U64& factor) {
+    return reinterpret_cast<V::U64>(
+        _mm256_mul_epu32(reinterpret_cast<__m256i>(value), reinterpret_cast<__m256i>(factor)));
+  }
+  BIPLOT_TARGET_AVX2 static inline V::U16 high_times(const V::U16& value, const V::U16& factor) {
+    return reinterpret_cast<V::U16>(
+        _mm256_mulhi_epu16(reinterpret_cast<__m256i>(value), reinterpret_cast<__m256i>(factor)));
+  }
+  BIPLOT_TARGET_AVX2 static inline V::U32 pick(const V::U32& table, const V::U32& index) {
+    return reinterpret_cast<V::U32>(
+        _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(table), reinterpret_cast<__m256i>(index)));
+  }
+  BIPLOT_TARGET_AVX2 static inline bool any(const V::I64& mask) {
+    const auto bits = reinterpret_cast<__m256i>(mask);
+    return _mm256_testz_si256(bits, bits) == 0;
+  }
+  template <class Constants>
+  BIPLOT_TARGET_AVX2 static inline V::U64 cut_digits(const V::U64& x, const Constants& k) {
+    return cut_by_parts<Avx2Steps>(x, k);
+  }
+};
+
+struct Avx512Steps {
+  using V = Vectors<64>;
+  BIPLOT_TARGET_AVX512 static inline V::F64 look_up(const double* table, const V::U64& index) {
+    return reinterpret_cast<V::F64>(_mm512_mask_i64gather_pd(
+        _mm512_setzero_pd(), 0xFF, reinterpret_cast<__m512i>(index), table, 8));
+  }
+  BIPLOT_TARGET_AVX512 static inline V::U64 times(const V::U64& value, const V::U64& factor) {
+    return reinterpret_cast<V::U64>(_mm512_maskz_mul_epu32(
+        0xFF, reinterpret_cast<__m512i>(value), reinterpret_cast<__m512i>(factor)));
+  }
+  BIPLOT_TARGET_AVX512 static inline V::U16 high_times(const V::U16& value, const V::U16& factor) {
+    return reinterpret_cast<V::U16>(
+        _mm512_mulhi_epu16(reinterpret_cast<__m512i>(value), reinterpret_cast<__m512i>(factor)));
+  }
+  BIPLOT_TARGET_AVX512 static inline V::U32 pick(const V::U32& table, const V::U32& index) {
+    return reinterpret_cast<V::U32>(_mm512_maskz_permutexvar_epi32(
+        0xFFFF, reinterpret_cast<__m512i>(index), reinterpret_cast<__m512i>(table)));
+  }
+  BIPLOT_TARGET_AVX512 static inline bool any(const V::I64& mask) {
+    const auto bits = reinterpret_cast<__m512i>(mask);
+    return _mm512_test_epi64_mask(bits, bits) != 0;
+  }
+  // With the 52-bit multiply-add: x = (2^52 + f) 2^s / 2^52, so D = c +
+  // floor(f c / 2^52) for c = 10^7 2^s, the high half of one product.
+  template <class Constants>
+  BIPLOT_TARGET_AVX512 static inline V::U64 cut_digits(const V::U64& x, const Constants& k) {
+    const V::U64 c = k.q_ten_million << ((x >> 52) - k.q_bias);
+    return reinterpret_cast<V::U64>(_mm512_madd52hi_epu64(
+        reinterpret_cast<__m512i>(c), reinterpret_cast<__m512i>(x & k.q_fraction),
+        reinterpret_cast<__m512i>(c)));
+  }
+};
+#endif
+
+// The lanes first to first + size - 1 of `whole`, as a vector of `size`.
+template <class Part, std::size_t first, class Whole, std::size_t... I>
+BIPLOT_CLONE_INLINE Part lanes_from(const Whole& whole, std::index_sequence<I...>) {
+  return __builtin_shufflevector(whole, whole, (first + I)...);
+}
+// The low 32 bits of the 64-bit lanes of `low`, then of `high`.
+template <class Narrow, class Wide, std::size_t... I>
+BIPLOT_CLONE_INLINE Narrow narrowed(const Wide& low, const Wide& high, std::index_sequence<I...>) {
+  return __builtin_shufflevector(__builtin_bit_cast(Narrow, low), __builtin_bit_cast(Narrow, high),
+                                 (2 * I)...);
+}
+
+// All ones in the lanes where `value` is negative, as a 32-bit mask.
+template <class I32, class Vec>
+BIPLOT_CLONE_INLINE I32 negative_lanes(const Vec& value) {
+  return __builtin_bit_cast(I32, value) >> 31;
+}
+
+// A vector with `value` in every lane, whose value the compiler takes as it
+// comes: the constants of the steps are read from memory where they are
+// used, rather than built anew in a register for each use, and products by
+// them stay multiplications.
+template <class Vec, class T, std::size_t... I>
+BIPLOT_CLONE_INLINE Vec unknown_lanes(T value, std::index_sequence<I...>) {
+  Vec lanes = {(static_cast<void>(I), value)...};
+#if defined(__GNUC__)
+  __asm__("" : "+m"(lanes));
+#endif
+  return lanes;
+}
+template <class Vec, class T>
+BIPLOT_CLONE_INLINE Vec unknown(T value) {
+  return unknown_lanes<Vec>(value, std::make_index_sequence<sizeof(Vec) / sizeof(T)>{});
+}
+
+// The constants of the steps: 32-bit lanes, 16-bit lanes (w_), 64-bit lanes
+// (q_) and doubles (d_).
+template <class V>
+struct LaneConstants {
+  using U32 = typename V::U32;
+  using I32 = typename V::I32;
+  using U16 = typename V::U16;
+  using U64 = typename V::U64;
+  using F64 = typename V::F64;
+  U32 magnitude = unknown<U32>(0x7FFFFFFFu);
+  U32 all_exponent = unknown<U32>(0x7F800000u);
+  U32 fraction = unknown<U32>(0x007FFFFFu);
+  U32 one_float = unknown<U32>(0x3F800000u);
+  U32 one = unknown<U32>(1u);
+  I32 bias = unknown<I32>(1023);
+  I32 log10_of_2 = unknown<I32>(19728);
+  I32 eight = unknown<I32>(8);
+  I32 six = unknown<I32>(6);
+  I32 lane_bits = unknown<I32>(static_cast<std::int32_t>(V::lanes - 1));
+  I32 just_below_carry = unknown<I32>(static_cast<std::int32_t>(carry_limit - 1));
+  U32 halves_at = halves_at_positions();
+  U32 five = unknown<U32>(5u);
+  U32 forty_five = unknown<U32>(45u);
+  U32 four_ninety_five = unknown<U32>(495u);
+  U32 ten_million = unknown<U32>(carry_limit / 10);
+  U64 q_ten_thousandth = unknown<U64>(std::uint64_t{0xD1B71759u});
+  U64 q_high_halves = unknown<U64>(std::uint64_t{0xFFFFFFFF00000000u});
+  U32 ten_thousand = unknown<U32>(10000u);
+  U16 w_hundredth = unknown<U16>(std::uint16_t{5243});
+  U16 w_hundred = unknown<U16>(std::uint16_t{100});
+  U16 w_tenth = unknown<U16>(std::uint16_t{103});
+  U16 w_ten = unknown<U16>(std::uint16_t{10});
+  U32 low_halves = unknown<U32>(0x0000FFFFu);
+  U32 high_halves = unknown<U32>(0xFFFF0000u);
+  U32 zeros = unknown<U32>(0x30303030u);
+  I32 three = unknown<I32>(3);
+  U32 point = unknown<U32>(static_cast<std::uint32_t>('.'));
+  U32 infinity_word = unknown<U32>(0x464E49u);  // INF
+  U32 nan_word = unknown<U32>(0x4E614Eu);       // NaN
+  I32 exponent_base = unknown<I32>('E' | '+' << 8 | '0' << 16 | '0' << 24);
+  I32 minus_from_plus = unknown<I32>(0x200);
+  I32 tenth_of_size = unknown<I32>(205);
+  I32 ten = unknown<I32>(10);
+  U32 blanks = unknown<U32>(0x2020u);
+  U32 minus_from_blank = unknown<U32>(0x0D00u);
+  I32 five_lanes = unknown<I32>(5);
+  I32 fourteen = unknown<I32>(14);
+  U64 q_biased_offset = unknown<U64>(static_cast<std::uint64_t>(1023 + lowest_binary_exponent));
+  U64 q_divide_below = unknown<U64>(std::uint64_t{1023 + 3});
+  F64 d_ten = unknown<F64>(10.0);
+  U64 q_bias = unknown<U64>(std::uint64_t{1023});
+  U64 q_fraction = unknown<U64>(fraction_mask);
+  U64 q_implicit_one = unknown<U64>(std::uint64_t{1} << 52);
+  U64 q_low_26 = unknown<U64>((std::uint64_t{1} << 26) - 1);
+  U64 q_ten_million = unknown<U64>(std::uint64_t{10000000u});
+
+  // half_at[p] for p = 1 to 8 in lanes 0 to 7, 0 in the others.
+  static U32 halves_at_positions() {
+    U32 lanes = {};
+    for (std::size_t p = 0; p < 8; ++p) lanes[p] = half_at[p + 1];
+#if defined(__GNUC__)
+    __asm__("" : "+m"(lanes));
+#endif
+    return lanes;
+  }
+};
+
+// Half the lanes brought into [1, 10) as scale does it, in double: D, the
+// eight digits cut; the biased exponent of the widened value; and all ones
+// where the first value reached 10 and was divided by 10.
+template <class Steps>
+struct ScaledHalf {
+  typename Steps::V::U64 digits;
+  typename Steps::V::U64 biased;
+  typename Steps::V::I64 above;
+};
+
+template <class Steps>
+BIPLOT_CLONE_INLINE ScaledHalf<Steps> scale_half(const typename Steps::V::U32h& input,
+                                                 const LaneConstants<typename Steps::V>& k) {
+  using V = typename Steps::V;
+  using U64 = typename V::U64;
+  using I64 = typename V::I64;
+  using F64 = typename V::F64;
+  const F64 widened = __builtin_convertvector(__builtin_bit_cast(typename V::F32h, input), F64);
+  const U64 biased = __builtin_bit_cast(U64, widened) >> 52;
+  const F64 power = Steps::look_up(scale_steps.power, biased - k.q_biased_offset);
+  // q > 0 exactly from a binary exponent of 4 on: those lanes divide by the
+  // power. Values below 16, all pair weights among them, never do.
+  F64 first = widened * power;
+  const I64 divide = __builtin_bit_cast(I64, k.q_divide_below - biased) >> 63;
+  if (Steps::any(divide)) first = divide ? widened / power : first;
+  const I64 above = first >= k.d_ten;
+  const F64 tenth = first / k.d_ten;
+  first = above ? tenth : first;
+  return {Steps::cut_digits(__builtin_bit_cast(U64, first), k), biased, above};
+}
+
+// The items of one vector of values as 32-bit words, lane by lane: the sign
+// lead and the first two characters, the next four, the last two with "E"
+// and the exponent's sign, and the exponent's digits; and each length.
+template <class V>
+struct ItemWords {
+  typename V::U32 words[4];
+  typename V::I32 length;
+};
+
+// What the roundings start from: the values' bits, all ones where they are
+// infinities or NaNs, D and e.
+template <class V>
+struct CutDigits {
+  typename V::U32 bits;
+  typename V::I32 special;
+  typename V::U32 digits;
+  typename V::I32 e;
+};
+
+template <class Steps>
+BIPLOT_CLONE_INLINE CutDigits<typename Steps::V> cut_lanes(const typename Steps::V::U32& bits,
+                                                          const LaneConstants<typename Steps::V>& k) {
+  using V = typename Steps::V;
+  using U32 = typename V::U32;
+  using I32 = typename V::I32;
+  using U32h = typename V::U32h;
+  constexpr std::size_t lanes = V::lanes;
+  constexpr auto low_half = std::make_index_sequence<lanes / 2>{};
+  constexpr auto every_lane = std::make_index_sequence<lanes>{};
+  // All ones where the exponent bits are all set, and where the magnitude
+  // is zero.
+  const U32 magnitude = bits & k.magnitude;
+  const I32 special = negative_lanes<I32>((~bits & k.all_exponent) - k.one);
+  const I32 zero = negative_lanes<I32>(magnitude - k.one);
+  const U32 keep = __builtin_bit_cast(U32, ~(special | zero));
+
+  // The scaling, half the lanes at a time; 1.0 stands in for zero,
+  // infinities and NaNs.
+  const U32 stand_in = (magnitude & keep) | (k.one_float & ~keep);
+  const ScaledHalf<Steps> low = scale_half<Steps>(lanes_from<U32h, 0>(stand_in, low_half), k);
+  const ScaledHalf<Steps> high = scale_half<Steps>(lanes_from<U32h, lanes / 2>(stand_in, low_half), k);
+  const U32 digits = narrowed<U32>(low.digits, high.digits, every_lane) & keep;
+  const I32 biased = narrowed<I32>(low.biased, high.biased, every_lane);
+  const I32 above = narrowed<I32>(low.above, high.above, every_lane);
+  // q = floor(E log10 2), as scale computes it, and e = q + 1, or q + 2
+  // after the division by 10; zero has e = 0.
+  const I32 q = ((biased - k.bias) * k.log10_of_2) >> 16;
+  const I32 e = (q + __builtin_bit_cast(I32, k.one) - above) & __builtin_bit_cast(I32, keep);
+  return {bits, special, digits, e};
+}
+
+// The items of a vector of values from their cut digits.
+template <class Steps>
+BIPLOT_CLONE_INLINE ItemWords<typename Steps::V> format_lanes(const CutDigits<typename Steps::V>& cut,
+                                                              const LaneConstants<typename Steps::V>& k) {
+  using V = typename Steps::V;
+  using U32 = typename V::U32;
+  using I32 = typename V::I32;
+  using U16 = typename V::U16;
+  using U64 = typename V::U64;
+  const U32& bits = cut.bits;
+  const I32& special = cut.special;
+  const U32& digits = cut.digits;
+  const I32& e = cut.e;
+  const I32 one = __builtin_bit_cast(I32, k.one);
+
+
+  // The two roundings, as in format_real32. The first's half is looked up
+  // among positions 1 to 8 (a vector of them), position 0 adding nothing.
+  const I32 below_eight = e & (e >> 31);
+  const I32 first_position = (k.eight + below_eight) & ~((k.eight + below_eight) >> 31);
+  const U32 first_half =
+      Steps::pick(k.halves_at, __builtin_bit_cast(U32, (first_position - one) & k.lane_bits)) &
+      ~__builtin_bit_cast(U32, negative_lanes<I32>(first_position - one));
+  const I32 first_carry =
+      negative_lanes<I32>(k.just_below_carry - __builtin_bit_cast(I32, digits + first_half));
+  const I32 r = e - first_carry;
+  const I32 fixed = ~negative_lanes<I32>(r | (k.six - r));  // 0 <= r <= 6
   // At 8, 7 or 6: 5, 50 or 500.
-  const auto at_seven = __builtin_bit_cast(U32s, fixed & (first_carry - 1));
-  const auto at_six = __builtin_bit_cast(U32s, fixed & -first_carry);
-  const U32s second_half = 5u + (45u & at_seven) + (495u & at_six);
-  const U32s sum = digits + second_half;
-  const I32s carried = sum >= carry_limit;
-  const U32s rounded = (sum & ~__builtin_bit_cast(U32s, carried)) |
-                       ((carry_limit / 10) & __builtin_bit_cast(U32s, carried));
-  const I32s k = e - carried;
+  const U32 at_seven = __builtin_bit_cast(U32, fixed & ~first_carry);
+  const U32 at_six = __builtin_bit_cast(U32, fixed & first_carry);
+  const U32 sum = digits + (k.five + (k.forty_five & at_seven) + (k.four_ninety_five & at_six));
+  const U32 carried =
+      __builtin_bit_cast(U32, negative_lanes<I32>(k.just_below_carry - __builtin_bit_cast(I32, sum)));
+  const U32 rounded = (sum & ~carried) | (k.ten_million & carried);
+  const I32 ke = e - __builtin_bit_cast(I32, carried);
 
-  // The characters: four digits in each half, the first in the lowest byte
-  // (hundreds, then tens, split in both halves of each word at once).
-  // rounded / 10^4, exact below 2^32: the product with ceil(2^45 / 10^4).
-  const U32s upper =
-      __builtin_convertvector((__builtin_convertvector(rounded, U64s) * 0xD1B71759u) >> 45, U32s);
-  const U32s lower = rounded - upper * 10000u;
-  U64s chars = {};
-  {
-    const U32s halves[2] = {upper, lower};
-    for (int h = 0; h < 2; ++h) {
-      const U32s y = halves[h];
-      const U32s hundreds = (y * 5243u) >> 19;
-      const U32s pairs = hundreds | ((y - hundreds * 100u) << 16);
-      const U32s tens = ((pairs * 103u) >> 10) & 0x000F000Fu;
-      const U32s four = (tens | ((pairs - tens * 10u) << 8)) | 0x30303030u;
-      chars |= __builtin_convertvector(four, U64s) << (32 * h);
+  // The digits. rounded / 10^4, exact below 2^32: the product with
+  // ceil(2^45 / 10^4), the even lanes and the odd ones each in 64 bits.
+  const U64 pairs_of_lanes = __builtin_bit_cast(U64, rounded);
+  const U64 even = Steps::times(pairs_of_lanes, k.q_ten_thousandth) >> 45;
+  const U64 odd = Steps::times(pairs_of_lanes >> 32, k.q_ten_thousandth) >> 13;
+  const U32 upper = __builtin_bit_cast(U32, even | (odd & k.q_high_halves));
+  const U32 lower = rounded - upper * k.ten_thousand;
+  // Both four-digit halves in 16-bit lanes: hundreds, then tens.
+  const U16 fours = __builtin_bit_cast(U16, upper | (lower << 16));
+  const U16 hundreds = Steps::high_times(fours, k.w_hundredth) >> 3;
+  const U32 hundred_parts = __builtin_bit_cast(U32, hundreds);
+  const U32 rest = __builtin_bit_cast(U32, fours - hundreds * k.w_hundred);
+  U32 chars[2];
+  const U32 two_pairs[2] = {(hundred_parts & k.low_halves) | (rest << 16),
+                            (hundred_parts >> 16) | (rest & k.high_halves)};
+  for (int h = 0; h < 2; ++h) {
+    const U16 pairs = __builtin_bit_cast(U16, two_pairs[h]);
+    const U16 tens = (pairs * k.w_tenth) >> 10;
+    chars[h] = __builtin_bit_cast(U32, tens | ((pairs - tens * k.w_ten) << 8)) | k.zeros;
+  }
+
+  // The point after the integer digits (none below 1, one in exponent
+  // form), the eighth digit dropped: it goes into the word of digits 1 to 4
+  // or into that of digits 5 to 8, and what follows it moves up a byte.
+  const I32 integer_digits = one + ((ke - one) & fixed);
+  const U32 in_second = __builtin_bit_cast(U32, negative_lanes<I32>(integer_digits << 29));
+  const U32 word = (chars[1] & in_second) | (chars[0] & ~in_second);
+  const U32 point_shift = __builtin_bit_cast(U32, (integer_digits & k.three) << 3);
+  const U32 below_point = (k.one << point_shift) - k.one;
+  const U32 with_point =
+      (word & below_point) | (k.point << point_shift) | ((word & ~below_point) << 8);
+  const U32 moved_up = (chars[0] >> 24) | (chars[1] << 8);
+  const U32 shown_second = (with_point & in_second) | (moved_up & ~in_second);
+  const U32 infinite = __builtin_bit_cast(U32, negative_lanes<I32>((bits & k.fraction) - k.one));
+  const U32 special_word = (k.infinity_word & infinite) | (k.nan_word & ~infinite);
+  const U32 is_special = __builtin_bit_cast(U32, special);
+  const U32 shown_first = (special_word & is_special) |
+                          (((chars[0] & in_second) | (with_point & ~in_second)) & ~is_special);
+
+  // "E", the exponent's sign, two digits; k - 1 lies in -45..39. The sign
+  // is '+', or '-' two above it.
+  const I32 x10 = ke - one;
+  const I32 negative = x10 >> 31;
+  const I32 size = (x10 ^ negative) - negative;
+  const I32 size_tens = (size * k.tenth_of_size) >> 11;
+  const U32 exponent = __builtin_bit_cast(
+      U32, k.exponent_base + (negative & k.minus_from_plus) + (size_tens << 16) +
+               ((size - size_tens * k.ten) << 24));
+
+  const U32 sign = __builtin_bit_cast(U32, negative_lanes<I32>(bits));
+  const U32 lead = k.blanks | (k.minus_from_blank & sign);  // ' ' then ' ' or '-'
+  return {{lead | (shown_first << 16), (shown_first >> 16) | (shown_second << 16),
+           (shown_second >> 16) | (exponent << 16), exponent >> 16},
+          (k.five_lanes & special) |
+              (~special & ((fixed & (k.three + ke + k.six - r)) | (~fixed & k.fourteen)))};
+}
+
+// Lane i of a shuffle that interleaves, within each group of four lanes,
+// the 32-bit lanes (pairs false) or the pairs of lanes (pairs true) of its
+// two vectors of n lanes: the first half of each group (high false) or the
+// second.
+template <std::size_t n>
+constexpr int interleaved(std::size_t i, bool high, bool pairs) {
+  const std::size_t group = i / 4 * 4 + (high ? 2 : 0);
+  const std::size_t p = i % 4;
+  return static_cast<int>(pairs ? group + p % 2 + p / 2 * n : group + p / 2 + p % 2 * n);
+}
+
+// Items 0 to count - 1 one after the other at `out`; returns their length.
+// The words are turned so that each item's four lie side by side (item
+// 4c + j in the c-th group of four lanes of row j), the rows and lengths
+// are put in memory, and each item is copied as its 16 bytes, the next one
+// overwriting what lies past its end.
+template <class V, std::size_t... I>
+BIPLOT_CLONE_INLINE std::size_t store_items(const ItemWords<V>& items, std::size_t count,
+                                            char* out, std::index_sequence<I...>) {
+  using U32 = typename V::U32;
+  constexpr std::size_t n = V::lanes;
+  const U32* w = items.words;
+  const U32 w01_low = __builtin_shufflevector(w[0], w[1], interleaved<n>(I, false, false)...);
+  const U32 w01_high = __builtin_shufflevector(w[0], w[1], interleaved<n>(I, true, false)...);
+  const U32 w23_low = __builtin_shufflevector(w[2], w[3], interleaved<n>(I, false, false)...);
+  const U32 w23_high = __builtin_shufflevector(w[2], w[3], interleaved<n>(I, true, false)...);
+  struct alignas(64) Laid {
+    U32 rows[4];
+    typename V::I32 lengths;
+  } laid = {{__builtin_shufflevector(w01_low, w23_low, interleaved<n>(I, false, true)...),
+             __builtin_shufflevector(w01_low, w23_low, interleaved<n>(I, true, true)...),
+             __builtin_shufflevector(w01_high, w23_high, interleaved<n>(I, false, true)...),
+             __builtin_shufflevector(w01_high, w23_high, interleaved<n>(I, true, true)...)},
+            items.length};
+  // Read back from memory, item by item, rather than taken out of the
+  // vectors lane by lane.
+  __asm__("" : "+m"(laid));
+  const char* rows = reinterpret_cast<const char*>(laid.rows);
+  std::int32_t lengths[n];
+  std::memcpy(lengths, &laid.lengths, sizeof lengths);
+  std::size_t at = 0;
+  if (count == n) {
+    ((std::memcpy(out + at, rows + (I % 4) * sizeof(U32) + (I / 4) * 16, 16),
+      at += static_cast<std::size_t>(lengths[I])),
+     ...);
+    return at;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::memcpy(out + at, rows + (i % 4) * sizeof(U32) + (i / 4) * 16, 16);
+    at += static_cast<std::size_t>(lengths[i]);
+  }
+  return at;
+}
+
+// A run of values at `stride`, a vector of them at a time. Across a matrix
+// a run touches a new cache line at every value: the values some vectors
+// ahead are fetched while those at hand are formatted.
+template <class Steps>
+BIPLOT_CLONE_INLINE std::size_t format_run_in(const float* values, std::size_t count,
+                                              std::size_t stride, char* out) {
+  using V = typename Steps::V;
+  using U32 = typename V::U32;
+  constexpr std::size_t lanes = V::lanes;
+  constexpr std::size_t ahead = 128;
+  constexpr auto every_lane = std::make_index_sequence<lanes>{};
+  const LaneConstants<V> k;
+  char* at = out;
+  std::size_t n = 0;
+  for (; n + lanes <= count; n += lanes) {
+    const float* first = values + n * stride;
+    U32 bits;
+    if (stride == 1) {
+      std::memcpy(&bits, first, sizeof bits);
+    } else {
+      if (n + ahead + lanes <= count) {
+        for (std::size_t l = 0; l < lanes; ++l) fetch_ahead(first + (ahead + l) * stride);
+      }
+      for (std::size_t l = 0; l < lanes; ++l) bits[l] = std::bit_cast<std::uint32_t>(first[l * stride]);
     }
+    at += store_items(format_lanes<Steps>(cut_lanes<Steps>(bits, k), k), lanes, at, every_lane);
   }
-  const I32s integer_digits = 1 + ((k - 1) & fixed);
-  const U64s point_shift = __builtin_convertvector(8 * integer_digits, U64s);
-  const U64s below_point = ((U64s{} + 1u) << point_shift) - 1u;
-  const U64s placed =
-      (chars & below_point) | ((U64s{} + '.') << point_shift) | ((chars & ~below_point) << 8);
-  const auto infinite = __builtin_bit_cast(U64s, __builtin_convertvector((bits & 0x007FFFFFu) == 0u, I64s));
-  const U64s word = (0x464E49u & infinite) | (0x4E614Eu & ~infinite);  // INF, NaN
-  const auto special64 = __builtin_bit_cast(U64s, __builtin_convertvector(special, I64s));
-
-  // "E", the exponent's sign, two digits; k - 1 lies in -45..39.
-  const I32s x10 = k - 1;
-  const I32s negative = x10 >> 31;
-  const I32s size = (x10 ^ negative) - negative;
-  const I32s size_tens = (size * 205) >> 11;
-  const I32s exponent_chars_of = 'E' | ((('-' & negative) | ('+' & ~negative)) << 8) |
-                                 (('0' + size_tens) << 16) | (('0' + size - size_tens * 10) << 24);
-
-  const I32s sign = __builtin_bit_cast(I32s, bits) >> 31;
-  const U32s lead = 0x2020u | (0x0D00u & __builtin_bit_cast(U32s, sign));  // ' ' then ' ' or '-'
-  const U64s shown = (word & special64) | (placed & ~special64);
-  const I32s length = (5 & special) | (~special & ((fixed & (3 + k + 6 - r)) | (~fixed & 14)));
-  std::memcpy(out.lead, &lead, sizeof out.lead);
-  std::memcpy(out.chars, &shown, sizeof out.chars);
-  std::memcpy(out.exponent, &exponent_chars_of, sizeof out.exponent);
-  std::memcpy(out.length, &length, sizeof out.length);
-}
-
-// Stores lane l's item at `at`; returns its length.
-inline int store_lane(const RealLanes& lanes, std::size_t l, char* at) {
-  std::memcpy(at, &lanes.lead[l], 2);
-  std::memcpy(at + 2, &lanes.chars[l], 8);
-  std::memcpy(at + 10, &lanes.exponent[l], 4);
-  return lanes.length[l];
-}
-
-// The lanes' words are laid out for a little-endian machine; elsewhere the
-// items are formatted one by one.
-constexpr bool lanes_in_use = std::endian::native == std::endian::little;
-
-// The lanes of values[l * stride] for l < count, count at most real_lanes:
-// taken straight from the values when there are real_lanes of them, else
-// from a copy padded with zeros, whose lanes are never used.
-void lanes_of_run(const float* values, std::size_t count, std::size_t stride, RealLanes& lanes) {
-  if (count == real_lanes) {
-    real_lanes_of(values, stride, lanes);
-    return;
+  if (n < count) {
+    // The last values, the spare lanes zero.
+    U32 bits = {};
+    for (std::size_t l = 0; n + l < count; ++l) bits[l] = std::bit_cast<std::uint32_t>(values[(n + l) * stride]);
+    at += store_items(format_lanes<Steps>(cut_lanes<Steps>(bits, k), k), count - n, at, every_lane);
   }
-  float padded[real_lanes] = {};
-  for (std::size_t l = 0; l < count; ++l) padded[l] = values[l * stride];
-  real_lanes_of(padded, 1, lanes);
+  return static_cast<std::size_t>(at - out);
 }
+
+std::size_t format_run_baseline(const float* values, std::size_t count, std::size_t stride,
+                                char* out) {
+  return format_run_in<BaselineSteps>(values, count, stride, out);
+}
+
+#if defined(BIPLOT_VECTOR_UNITS)
+BIPLOT_TARGET_AVX2
+std::size_t format_run_avx2(const float* values, std::size_t count, std::size_t stride, char* out) {
+  return format_run_in<Avx2Steps>(values, count, stride, out);
+}
+
+BIPLOT_TARGET_AVX512
+std::size_t format_run_avx512(const float* values, std::size_t count, std::size_t stride, char* out) {
+  return format_run_in<Avx512Steps>(values, count, stride, out);
+}
+#endif
 
 }  // namespace
+#endif  // BIPLOT_REAL_LANES
 
-void format_real32_lanes(const float* values, std::size_t count, std::size_t stride, char* out,
-                         int* lengths) {
-  if (!lanes_in_use) {
-    for (std::size_t n = 0; n < count; ++n) {
-      lengths[n] = format_real32(values[n * stride], out + n * item_buffer_size);
-    }
-    return;
+std::size_t format_real32_run(const float* values, std::size_t count, std::size_t stride,
+                              char* out, VectorUnit unit) {
+#if defined(BIPLOT_REAL_LANES)
+  if constexpr (std::endian::native == std::endian::little) {
+#if defined(BIPLOT_VECTOR_UNITS)
+    if (unit == VectorUnit::avx512) return format_run_avx512(values, count, stride, out);
+    if (unit == VectorUnit::avx2) return format_run_avx2(values, count, stride, out);
+#endif
+    return format_run_baseline(values, count, stride, out);
   }
-  RealLanes lanes;
-  lanes_of_run(values, count, stride, lanes);
-  for (std::size_t n = 0; n < count; ++n) lengths[n] = store_lane(lanes, n, out + n * item_buffer_size);
+#endif
+  static_cast<void>(unit);
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < count; ++n) {
+    at += static_cast<std::size_t>(format_real32(values[n * stride], out + at));
+  }
+  return at;
+}
+
+std::size_t format_real32_run(const float* values, std::size_t count, std::size_t stride,
+                              char* out) {
+  return format_real32_run(values, count, stride, out, widest_vector_unit());
 }
 
 int format_int32(std::int32_t value, char* out) {
@@ -608,6 +976,14 @@ void append(RecordBuffer& record, const char* chars, std::size_t count) {
 
 void append_blank(RecordBuffer& record) { append(record, " ", 1); }
 
+// A real item has at most this many characters.
+constexpr std::size_t longest_real_item = 14;
+// A run placed straight into a unit's block has a multiple of this many
+// values, whole vectors on every unit; its items, written item_buffer_size
+// bytes at a time, stay within the block's slack past the room counted.
+constexpr std::size_t run_values = 16;
+static_assert((run_values - 1) * longest_real_item + item_buffer_size <= block_slack);
+
 // A long record on a file moves to its unit in parts as it grows, so that
 // the RecordBuffer stays small and in cache; its bytes reach the file in the
 // same blocks as a whole record would.
@@ -647,34 +1023,6 @@ void place_item(Format format) {
   if (record.length >= part_length && !unit.is_console) {
     writer.moved += record.length;
     write_record_part(unit);
-  }
-  writer.after_text = false;
-}
-
-// Places lanes 0 to count - 1 as place_item places each, with the record's
-// length and room held at hand between the items: an item that reaches the
-// limit, the record's capacity or a part's length takes place_item's way.
-void place_lanes(const RealLanes& lanes, std::size_t count) {
-  RecordBuffer& record = *writer.record;
-  const bool in_parts = !writer.unit->is_console;
-  std::size_t l = 0;
-  while (l < count) {
-    char* const data = record.data;
-    std::size_t length = record.length;
-    // Every item at hand ends within the limit and below a part's length.
-    const std::size_t limit_room = writer.limit - writer.moved;
-    const std::size_t part_room = in_parts ? part_length - 1 : ~std::size_t{0};
-    const std::size_t room = std::min(limit_room, part_room);
-    for (; l < count && length + item_buffer_size <= record.capacity; ++l) {
-      const auto size = static_cast<std::size_t>(store_lane(lanes, l, data + length));
-      if (length + size > room) break;
-      length += size;
-    }
-    record.length = length;
-    if (l < count) {
-      place_item([&lanes, l](char* at) { return store_lane(lanes, l, at); });
-      ++l;
-    }
   }
   writer.after_text = false;
 }
@@ -738,27 +1086,35 @@ void put_item(std::int32_t value) { place_number(value, &format_int32); }
 void put_item(float value) { place_number(value, &format_real32); }
 
 void put_items(const float* values, std::size_t count, std::size_t stride) {
-  // A run across a matrix touches a new cache line at every value: the
-  // values ahead are fetched while those at hand are written.
-  constexpr std::size_t ahead = 32;
-  if (!lanes_in_use) {
-    for (std::size_t n = 0; n < count; ++n, values += stride) {
-      if (n + ahead < count) fetch_ahead(values + ahead * stride);
-      place_number(*values, &format_real32);
+  Unit& unit = *writer.unit;
+  RecordBuffer& record = *writer.record;
+  // On a file, the values that surely end within the record's limit are
+  // formatted straight into the unit's blocks, the record so far going
+  // first; the rest, and every value on the console, take put_item's way.
+  std::size_t n = 0;
+  if (!unit.is_console && count > 0) {
+    const std::size_t length = record_length(record);
+    const std::size_t room = writer.limit > length ? writer.limit - length : 0;
+    const std::size_t direct = std::min(count, room / longest_real_item);
+    if (direct > 0) {
+      writer.moved += record.length;
+      write_record_part(unit);
+      const VectorUnit vector_unit = widest_vector_unit();
+      while (n < direct) {
+        // Whole runs of vectors where the block has room for them; the items
+        // of a run may reach past the block's end by less than its slack.
+        const BlockRoom block = block_room(unit);
+        const std::size_t fits = block.room / longest_real_item / run_values * run_values;
+        const std::size_t here = std::min(direct - n, std::max(fits, run_values));
+        const std::size_t placed = format_real32_run(values + n * stride, here, stride, block.at, vector_unit);
+        advance_block(unit, placed);
+        writer.moved += placed;
+        n += here;
+      }
+      writer.after_text = false;
     }
-    return;
   }
-  // real_lanes values at a time go through the lanes, then into the record
-  // one by one.
-  RealLanes lanes;
-  for (std::size_t n = 0; n < count; n += real_lanes, values += real_lanes * stride) {
-    const std::size_t here = count - n < real_lanes ? count - n : real_lanes;
-    for (std::size_t l = 0; l < here; ++l) {
-      if (n + l + ahead < count) fetch_ahead(values + (l + ahead) * stride);
-    }
-    lanes_of_run(values, here, stride, lanes);
-    place_lanes(lanes, here);
-  }
+  for (; n < count; ++n) put_item(values[n * stride]);
 }
 
 void finish_write() {

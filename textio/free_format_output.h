@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "textio/units.h"
+#include "textio/vector_clones.h"
 
 namespace textio {
 
@@ -28,12 +29,16 @@ inline constexpr int item_buffer_size = 16;
 // It may use all item_buffer_size bytes of `out`: those past the count are
 // scratch.
 int format_real32(float value, char* out);
-// Up to real_lanes real items at once, in vector lanes where the machine has
-// them: the characters format_real32 gives for values[n * stride], at
-// out + n * item_buffer_size, their count in lengths[n], for n < count.
-inline constexpr std::size_t real_lanes = 8;
-void format_real32_lanes(const float* values, std::size_t count, std::size_t stride, char* out,
-                         int* lengths);
+// The real items of values[0], values[stride], ... values[(count - 1) *
+// stride], one after the other at `out`, each the characters format_real32
+// gives; returns their count. `out` needs room for count * item_buffer_size
+// characters: those past the count are scratch. The values are formatted a
+// vector of them at a time, on the widest vector unit the machine has, or on
+// the one named (which it must have); every unit gives the same characters.
+std::size_t format_real32_run(const float* values, std::size_t count, std::size_t stride,
+                              char* out);
+std::size_t format_real32_run(const float* values, std::size_t count, std::size_t stride,
+                              char* out, VectorUnit unit);
 // The characters of an integer item, sign lead included; returns their count.
 int format_int32(std::int32_t value, char* out);
 

@@ -407,7 +407,7 @@ void open_unit(std::int32_t number, const char* name, std::size_t length, Direct
     unit->truncate_pending = true;
   }
 
-  unit->buffer = static_cast<char*>(std::malloc(file_block_size));
+  unit->buffer = static_cast<char*>(std::malloc(file_block_size + block_slack));
   if (unit->buffer == nullptr) {
     ::close(fd);
     remove_unit(unit);
@@ -514,6 +514,26 @@ void write_record_part(Unit& unit) {
 }
 
 void flush_unit(Unit& unit) { write_unit_block(unit, unit.buffer, unit.fill); }
+
+BlockRoom block_room(Unit& unit) {
+  if (unit.position == unit.capacity) flush_unit(unit);
+  return {unit.buffer + unit.position, static_cast<std::size_t>(unit.capacity - unit.position)};
+}
+
+void advance_block(Unit& unit, std::size_t placed) {
+  const std::size_t end = static_cast<std::size_t>(unit.position) + placed;
+  const auto capacity = static_cast<std::size_t>(unit.capacity);
+  unit.position = static_cast<std::int32_t>(end < capacity ? end : capacity);
+  if (unit.position > unit.fill) unit.fill = unit.position;
+  unit.dirty = unit.fill > 0;
+  if (end < capacity) return;
+  flush_unit(unit);
+  const std::size_t past = end - capacity;
+  std::memmove(unit.buffer, unit.buffer + capacity, past);
+  unit.position = static_cast<std::int32_t>(past);
+  unit.fill = unit.position;
+  unit.dirty = past > 0;
+}
 
 void close_all_units() {
   for (Unit* u = unit_table.head; u != nullptr; u = u->next) {

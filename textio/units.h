@@ -155,6 +155,21 @@ void write_record(Unit& unit);
 void write_record_part(Unit& unit);
 // Writes the block buffer's valid bytes to the file or to the console.
 void flush_unit(Unit& unit);
+
+// A writer may also place a record's bytes straight into a file unit's
+// block: block_room says where the next byte goes and how much room is left
+// in the block (a full block is written first); up to block_slack bytes more
+// may be placed past the block's end. advance_block then counts the bytes
+// placed: a block they fill goes to the file, in its place in the sequence
+// of blocks as move_into_unit would have written it, and the bytes past its
+// end begin the next block.
+inline constexpr std::size_t block_slack = 256;
+struct BlockRoom {
+  char* at;
+  std::size_t room;
+};
+[[nodiscard]] BlockRoom block_room(Unit& unit);
+void advance_block(Unit& unit, std::size_t placed);
 // Flushes and closes every file unit, releases every unit and the
 // RecordBuffer. Used at the end of every run. A failed close is ignored; a
 // failed flush reports through report_error, whose own close_all_units closes

@@ -96,7 +96,11 @@ TEST(DistanceReport, TheLowerTriangleIsACopy) {
 namespace {
 
 // The sums are gathered in float operations; each must give the bits of the
-// double operation rounded to 32 bits, for every kind of value, in every lane.
+// double operation rounded to 32 bits, for every kind of value. Every NaN of
+// a run has its sign bit set (the data file's and the processor's default
+// NaN alike), and which of two NaNs an operation passes on depends on the
+// order the processor takes its operands in: so the NaNs here have the sign
+// bit set, and a NaN sum need only be a NaN with it set.
 TEST(DistanceReport, FloatStepsGiveTheBitsOfDoubleSteps) {
   std::uint32_t state = 12345;
   auto random_float = [&state] {
@@ -110,26 +114,24 @@ TEST(DistanceReport, FloatStepsGiveTheBitsOfDoubleSteps) {
       case 3: bits = 0x3F800000u + (state & 0xFFu) - 0x80u; break;
       default: break;
     }
+    if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0) bits |= 0x80000000u;
     return std::bit_cast<float>(bits);
   };
-  constexpr std::size_t lanes = analysis::distance_lanes;
-  float others[lanes];
-  float sums[lanes];
-  float before[lanes];
-  for (int n = 0; n < 200000; ++n) {
+  for (int n = 0; n < 1600000; ++n) {
     const float own = random_float();
-    for (std::size_t l = 0; l < lanes; ++l) {
-      others[l] = random_float();
-      before[l] = sums[l] = random_float();
-    }
-    analysis::add_squared_differences(own, others, sums);
-    for (std::size_t l = 0; l < lanes; ++l) {
-      const float difference =
-          static_cast<float>(static_cast<double>(own) - static_cast<double>(others[l]));
-      const float expected = static_cast<float>(
-          static_cast<double>(analysis::square_real(difference)) + static_cast<double>(before[l]));
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(sums[l]), std::bit_cast<std::uint32_t>(expected))
-          << own << " " << others[l] << " " << before[l];
+    const float other = random_float();
+    const float before = random_float();
+    float sum = before;
+    analysis::add_squared_difference(own, other, sum);
+    const float difference =
+        static_cast<float>(static_cast<double>(own) - static_cast<double>(other));
+    const float expected = static_cast<float>(
+        static_cast<double>(analysis::square_real(difference)) + static_cast<double>(before));
+    if (std::isnan(expected)) {
+      ASSERT_TRUE(std::isnan(sum) && std::signbit(sum)) << own << " " << other << " " << before;
+    } else {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(sum), std::bit_cast<std::uint32_t>(expected))
+          << own << " " << other << " " << before;
     }
   }
 }

@@ -40,7 +40,9 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
     const ReferenceResult expected = reference_analysis(points, g.objects, option);
     // All ordinations in one group, and small groups.
     const std::size_t three_ordinations =
-        3 * 12 * static_cast<std::size_t>(shape.objects + shape.variables);
+        3 * analysis::pair_weight_scratch_per_ordination(
+                {g.dimensions, g.ordinations, g.objects, g.variables, option},
+                analysis::derive_counts({g.dimensions, g.ordinations, g.objects, g.variables, option}));
     for (const std::size_t scratch_limit :
          {analysis::pair_weight_scratch_limit, std::size_t{1}, three_ordinations}) {
       SCOPED_TRACE(scratch_limit);
@@ -54,11 +56,12 @@ TEST(ReferenceCheck, WeightsAndDistancesBitForBit) {
           ASSERT_EQ(bits_of(weights[p]), bits_of(reference[p])) << "ordination " << i << " pair " << p + 1;
         }
       }
-      // The distances from the finished weights: all rows of sums at once,
-      // one row at a time, and a few rows at a time.
+      // The distances from the finished weights: all blocks of sums at once,
+      // one block at a time, and a few blocks at a time.
       const auto& d = run.arrays.distances;
       for (const std::size_t distance_limit :
-           {analysis::distance_scratch_limit, std::size_t{1}, std::size_t{4 * 20}}) {
+           {analysis::distance_scratch_limit, std::size_t{1},
+            3 * analysis::distance_lanes * sizeof(float)}) {
         SCOPED_TRACE(distance_limit);
         std::fill(run.distances.begin(), run.distances.end(), -1.0f);
         ASSERT_TRUE(analysis::compute_distances(run.arrays.pair_weights, d, run.counts.pair_count, distance_limit));

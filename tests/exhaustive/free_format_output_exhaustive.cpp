@@ -1,7 +1,8 @@
-// format_real32, and the same items formatted in lanes, against the item
-// composed from make_digits and round_digits, on every one of the 2^32 bit
-// patterns of a 32-bit real. Some minutes of processor time, spread over
-// threads; ctest runs it only when asked for the label `exhaustive`.
+// format_real32, and the same items formatted in runs on every vector unit
+// this machine has, against the item composed from make_digits and
+// round_digits, on every one of the 2^32 bit patterns of a 32-bit real. Some
+// minutes of processor time, spread over threads; ctest runs it only when
+// asked for the label `exhaustive`.
 
 #include <gtest/gtest.h>
 
@@ -28,47 +29,59 @@ constexpr std::uint64_t pattern_count = std::uint64_t{1} << 32;
 constexpr unsigned most_threads = 8;
 constexpr std::size_t failures_shown = 20;
 
-TEST(FreeFormatOutputExhaustive, EveryPatternAsComposedAloneAndInLanes) {
+TEST(FreeFormatOutputExhaustive, EveryPatternAsComposedAloneAndInRuns) {
   std::atomic<std::uint64_t> next{0};
   std::atomic<std::uint64_t> failures{0};
   std::mutex shown_lock;
   std::vector<std::string> shown;
+  std::vector<textio::VectorUnit> units;
+  for (const textio::VectorUnit unit :
+       {textio::VectorUnit::baseline, textio::VectorUnit::avx2, textio::VectorUnit::avx512}) {
+    if (textio::vector_unit_available(unit)) units.push_back(unit);
+  }
+  const char* const unit_names[] = {"run, baseline", "run, AVX2", "run, AVX-512"};
 
   const auto check_slices = [&] {
-    constexpr std::size_t lanes = textio::real_lanes;
+    // Runs of this many values: several whole vectors on every unit.
+    constexpr std::size_t run = 64;
     char fast[textio::item_buffer_size];
-    char composed[textio::item_buffer_size];
-    char in_lanes[lanes * textio::item_buffer_size];
-    int lane_lengths[lanes];
-    float values[lanes];
-    const auto report = [&](const char* how, std::uint32_t bits, const char* text, int n,
-                            int m) {
+    char composed[run * textio::item_buffer_size];
+    char in_run[run * textio::item_buffer_size];
+    std::size_t starts[run + 1];
+    float values[run];
+    const auto report = [&](const char* how, std::uint32_t bits, const char* text, std::size_t n,
+                            const char* expected, std::size_t m) {
       failures.fetch_add(1);
       const std::lock_guard<std::mutex> lock(shown_lock);
       if (shown.size() < failures_shown) {
         std::ostringstream line;
         line << "bits " << std::hex << std::setw(8) << std::setfill('0') << bits << ", " << how
-             << ": \"" << std::string(text, static_cast<std::size_t>(n)) << "\", composed \""
-             << std::string(composed, static_cast<std::size_t>(m)) << '"';
+             << ": \"" << std::string(text, n) << "\", composed \"" << std::string(expected, m) << '"';
         shown.push_back(line.str());
       }
     };
     for (std::uint64_t first; (first = next.fetch_add(slice)) < pattern_count;) {
-      for (std::uint64_t b = first; b < first + slice; b += lanes) {
-        for (std::size_t l = 0; l < lanes; ++l) values[l] = std::bit_cast<float>(static_cast<std::uint32_t>(b + l));
-        textio::format_real32_lanes(values, lanes, 1, in_lanes, lane_lengths);
-        for (std::size_t l = 0; l < lanes; ++l) {
+      for (std::uint64_t b = first; b < first + slice; b += run) {
+        starts[0] = 0;
+        for (std::size_t l = 0; l < run; ++l) {
           const auto bits = static_cast<std::uint32_t>(b + l);
-          const int m = testsupport::composed_real(values[l], composed);
-          const int n = textio::format_real32(values[l], fast);
-          if (n != m || std::memcmp(fast, composed, static_cast<std::size_t>(n)) != 0) {
-            report("format_real32", bits, fast, n, m);
-          }
-          const char* lane = in_lanes + l * textio::item_buffer_size;
-          const int k = lane_lengths[l];
-          if (k != m || std::memcmp(lane, composed, static_cast<std::size_t>(k)) != 0) {
-            report("in lanes", bits, lane, k, m);
-          }
+          values[l] = std::bit_cast<float>(bits);
+          const char* expected = composed + starts[l];
+          const auto m = static_cast<std::size_t>(testsupport::composed_real(values[l], composed + starts[l]));
+          starts[l + 1] = starts[l] + m;
+          const auto n = static_cast<std::size_t>(textio::format_real32(values[l], fast));
+          if (n != m || std::memcmp(fast, expected, n) != 0) report("format_real32", bits, fast, n, expected, m);
+        }
+        for (const textio::VectorUnit unit : units) {
+          const std::size_t length = textio::format_real32_run(values, run, 1, in_run, unit);
+          if (length == starts[run] && std::memcmp(in_run, composed, length) == 0) continue;
+          // The first item that differs: the runs agree up to it. Shown are
+          // the run's characters where it stands, and two more.
+          std::size_t l = 0;
+          while (l + 1 < run && std::memcmp(in_run, composed, starts[l + 1]) == 0) ++l;
+          const std::size_t n = std::min(length - std::min(length, starts[l]), starts[l + 1] - starts[l] + 2);
+          report(unit_names[static_cast<int>(unit)], static_cast<std::uint32_t>(b + l), in_run + starts[l], n,
+                 composed + starts[l], starts[l + 1] - starts[l]);
         }
       }
     }

@@ -2,24 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/records.h"
 #include "support/reference_analysis.h"
 #include "support/run_harness.h"
 #include "textio/free_format_input.h"
-#include "textio/free_format_output.h"
 
 namespace {
 
 using namespace testsupport;
-
-std::string real_item(float value) {
-  char chars[textio::item_buffer_size];
-  return std::string(chars, static_cast<std::size_t>(textio::format_real32(value, chars)));
-}
-
-std::string int_item(std::int32_t value) {
-  char chars[textio::item_buffer_size];
-  return std::string(chars, static_cast<std::size_t>(textio::format_int32(value, chars)));
-}
 
 TEST(GeneratedRun, FileAndReportMatchTheFormulas) {
   for (const std::int32_t option : {0, 1, 2}) {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "textio/free_format_output.h"
 
 namespace testsupport {
 
@@ -34,6 +37,16 @@ inline std::vector<std::string> words(const std::string& record) {
   std::vector<std::string> out;
   for (std::string w; in >> w;) out.push_back(w);
   return out;
+}
+
+// A real item and an integer item as the writer gives them.
+inline std::string real_item(float value) {
+  char chars[textio::item_buffer_size];
+  return std::string(chars, static_cast<std::size_t>(textio::format_real32(value, chars)));
+}
+inline std::string int_item(std::int32_t value) {
+  char chars[textio::item_buffer_size];
+  return std::string(chars, static_cast<std::size_t>(textio::format_int32(value, chars)));
 }
 
 }  // namespace testsupport

@@ -344,22 +344,33 @@ TEST(FreeFormatOutputSweep, EveryPatternKeepsTheWritersRules) {
   }
 }
 
-// The items formatted in lanes are those format_real32 gives, for every
-// count of lanes and with a stride.
-TEST(FreeFormatOutputSweep, LanesGiveWhatFormatReal32Gives) {
+// A run of reals gives the items format_real32 gives, one after the other,
+// on every vector unit this machine has: for runs of every length up to
+// several vectors (whole vectors and part of one), contiguous and at a
+// stride, and writing nothing past its room.
+TEST(FreeFormatOutputSweep, RunsGiveWhatFormatReal32Gives) {
   const std::vector<std::uint32_t> patterns = sweep_patterns();
-  constexpr std::size_t lanes = textio::real_lanes;
   std::vector<float> values;
   for (std::uint32_t bits : patterns) values.push_back(from_bits(bits));
-  char out[lanes * textio::item_buffer_size];
-  int lengths[lanes];
-  for (std::size_t n = 0; n + 2 * lanes <= values.size(); n += 2 * lanes) {
-    const std::size_t count = 1 + n / (2 * lanes) % lanes;  // 1 to 8 lanes in turn
-    textio::format_real32_lanes(&values[n], count, 2, out, lengths);
-    for (std::size_t l = 0; l < count; ++l) {
-      const float value = values[n + 2 * l];
-      const std::string in_lane(out + l * textio::item_buffer_size, static_cast<std::size_t>(lengths[l]));
-      ASSERT_EQ(in_lane, real_text(value)) << "bits " << std::hex << to_bits(value);
+  constexpr std::size_t longest_run = 40;
+  constexpr char untouched = '#';
+  for (const textio::VectorUnit unit :
+       {textio::VectorUnit::baseline, textio::VectorUnit::avx2, textio::VectorUnit::avx512}) {
+    if (!textio::vector_unit_available(unit)) continue;
+    SCOPED_TRACE(static_cast<int>(unit));
+    for (const std::size_t stride : {std::size_t{1}, std::size_t{3}}) {
+      std::size_t count = 0;
+      for (std::size_t n = 0; n + longest_run * stride <= values.size(); n += longest_run * stride) {
+        count = count % longest_run + 1;  // 1 to longest_run in turn
+        std::string expected;
+        for (std::size_t i = 0; i < count; ++i) expected += real_text(values[n + i * stride]);
+        std::string out((count + 1) * textio::item_buffer_size, untouched);
+        const std::size_t length = textio::format_real32_run(&values[n], count, stride, out.data(), unit);
+        ASSERT_EQ(out.substr(0, length), expected) << "run of " << count << " from bits " << std::hex
+                                                   << to_bits(values[n]);
+        ASSERT_EQ(out.find_first_not_of(untouched, count * textio::item_buffer_size), std::string::npos)
+            << "written past the room of " << count << " items";
+      }
     }
   }
 }

@@ -157,6 +157,38 @@ TEST_F(UnitsTest, WritingSeveralBlocksKeepsEveryByteInOrder) {
   EXPECT_EQ(dir.read_file("Q.TXT"), expected);
 }
 
+// Bytes placed straight into a unit's block reach the file a whole block at
+// a time, in order: the bytes past a block's end begin the next block, an
+// older file is cut at the first block, and the rest goes out at the close.
+TEST_F(UnitsTest, BytesPlacedInTheBlockReachTheFileBlockByBlock) {
+  dir.write_file("Q.TXT", std::string(30000, '#'));
+  open_file_unit(2, "Q.TXT");
+  textio::Unit& unit = *textio::lookup_unit(2);
+  std::string expected;
+  const auto place = [&](std::size_t count, char from) {
+    const textio::BlockRoom room = textio::block_room(unit);
+    for (std::size_t i = 0; i < count; ++i) room.at[i] = static_cast<char>(from + i % 26);
+    expected.append(room.at, count);
+    textio::advance_block(unit, count);
+  };
+  const struct {
+    std::size_t count;
+    std::size_t on_disk;  // the file's length after these bytes
+  } steps[] = {
+      {8000, 30000},                       // within the block: the older file untouched
+      {192 + 100, 8192},                   // 100 past the block's end: it is written, the tail cut
+      {8091, 8192},                        // one byte short of the next block
+      {1, 2 * 8192},                       // the block exactly full
+      {8192 + textio::block_slack, 3 * 8192},  // a whole block and all the slack past it
+  };
+  for (const auto& step : steps) {
+    place(step.count, static_cast<char>('a' + expected.size() % 7));
+    EXPECT_EQ(dir.read_file("Q.TXT").size(), step.on_disk) << expected.size();
+  }
+  textio::close_unit(2);
+  EXPECT_EQ(dir.read_file("Q.TXT"), expected);
+}
+
 TEST_F(UnitsTest, AFileOpenedAndNeverWrittenKeepsItsContents) {
   dir.write_file("Q.TXT", "old contents\n");
   open_file_unit(2, "Q.TXT");
