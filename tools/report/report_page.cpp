@@ -205,7 +205,8 @@ Section tree_section(const LoadedRun& run, const ReportSettings& settings, const
   picture.id_prefix = "tree-";
   const DistanceArrangement arrangement = arrange_distances(picture.normalized, picture.n, picture.linkage);
   std::string caption = support.empty() ? "Without a bootstrap, the tree's nodes carry no support."
-                                        : "The support at the tree's nodes: of the " +
+                                        : "The percentages at the tree's nodes are the support of its "
+                                          "clusters in the " +
                                               std::to_string(settings.replicates) + " bootstrap replicates below.";
   if (!arrangement.kept_out.empty()) {
     caption += " Kept out of the dendrogram for their NaN distances: ";
