@@ -25,6 +25,7 @@ table { border-collapse: collapse; font-size: 0.9em; }
 th, td { padding: 3px 10px; text-align: left; vertical-align: top; border-bottom: 1px solid #d8d8d8; }
 thead th { border-bottom: 2px solid #7a7a7a; white-space: nowrap; }
 tbody th { font-weight: normal; color: #444444; white-space: nowrap; }
+#check-table td:nth-child(2) { white-space: nowrap; }
 td.num { font-family: "DejaVu Sans Mono", monospace; font-size: 0.95em; white-space: pre; text-align: right; }
 th.num, th.count, td.count { text-align: right; }
 .side-by-side { display: flex; flex-wrap: wrap; gap: 0 40px; align-items: flex-start; }

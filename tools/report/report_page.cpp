@@ -184,6 +184,12 @@ Section check_section(const CheckedRun& checked, const Commands& commands) {
 
 Section distances_section(const LoadedRun& run, const ReportSettings& settings, const Commands& commands) {
   Section section{"distances", "Distances", ""};
+  if (run.parameters.ordination_count < 2) {
+    section.body += left_out("Left out: the run has " +
+                             count_words(run.parameters.ordination_count, "ordination", "ordinations") +
+                             ", and a distance is between two.");
+    return section;
+  }
   section.body += paragraph(
       "The Euclidean distance between the pair weights of every two ordinations, raw and normalized, as the "
       "program's report gives them.");
@@ -195,6 +201,10 @@ Section distances_section(const LoadedRun& run, const ReportSettings& settings, 
 Section tree_section(const LoadedRun& run, const ReportSettings& settings, const std::vector<double>& support) {
   Section section{"tree", "Heatmap and tree", ""};
   DistancePicture picture = distance_picture(run, settings.linkage, settings.digits);
+  if (picture.n < 1) {
+    section.body += left_out("Left out: the run has no ordination to draw.");
+    return section;
+  }
   if (picture.n > plot_ordinations_max) {
     section.body += left_out("Left out: the run has " + std::to_string(picture.n) +
                              " ordinations, more than a picture holds (" + std::to_string(plot_ordinations_max) +

@@ -28,6 +28,12 @@ struct Runs {
     }
     dir.write_file("nan.dat", testsupport::nan_data);
     dir.write_file("nan.txt", testsupport::nan_answers);
+    // The first ordination of USArrests alone.
+    const std::string data = testsupport::example_file("usarrests.dat");
+    std::size_t end = 0;
+    for (int line = 0; line < 54; ++line) end = data.find('\n', end) + 1;
+    dir.write_file("one.dat", data.substr(0, end));
+    dir.write_file("one.txt", "one.dat\n2\n1\n50\n4\n0\n");
   }
 };
 
@@ -209,6 +215,15 @@ TEST(ReportPage, SectionsTheSettingsOrTheRunLeaveOut) {
        {"The closest and the farthest pair", "A: ordination 1<br>B: ordination 3",
         "verdict problem", "Kept out of the dendrogram for their NaN distances: ordination 2."},
        {"id=\"farthest\""}},
+      {"one ordination",
+       "one.txt",
+       quick(),
+       false,
+       {"run", "check", "distances", "tree", "permute", "relate", "bootstrap", "closest"},
+       {"Left out: the run has 1 ordination, and a distance is between two.",
+        "Left out: the run has 1 ordination: there is no pair to compare.",
+        "Left out: the run has no pair of ordinations.", "id=\"tree-cell-1-1\""},
+       {"distances.tsv", "id=\"closest-pairs-table\"", "id=\"farthest\""}},
       {"a run that stops",
        "answers-damaged.txt",
        quick(),
