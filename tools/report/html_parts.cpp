@@ -1,5 +1,6 @@
 #include "tools/report/html_parts.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tools/report/html_text.h"
