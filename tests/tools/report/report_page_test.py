@@ -21,6 +21,7 @@ chromium-browser on the PATH.
 """
 
 import base64
+import importlib.util
 import json
 import os
 import re
@@ -266,11 +267,11 @@ class Browser:
         message, self.buffer = self.buffer.split(b"\0", 1)
         return json.loads(message)
 
-    def call(self, method, params=None, session=None, timeout=60):
+    def call(self, method, params=None, tab=None, timeout=60):
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params or {}}
-        if session:
-            message["sessionId"] = session
+        if tab:
+            message["sessionId"] = tab
         os.write(self.to_browser, json.dumps(message).encode() + b"\0")
         deadline = time.monotonic() + timeout
         while True:
@@ -283,11 +284,11 @@ class Browser:
                 return reply.get("result", {})
             self.events.append(reply)
 
-    def wait_for(self, method, session, timeout=60):
+    def wait_for(self, method, tab, timeout=60):
         deadline = time.monotonic() + timeout
         while True:
             for k, event in enumerate(self.events):
-                if event.get("method") == method and event.get("sessionId") == session:
+                if event.get("method") == method and event.get("sessionId") == tab:
                     return self.events.pop(k)
             event = self._message(deadline)
             if event is None:
@@ -302,34 +303,32 @@ class Browser:
                 return
             self.events.append(event)
 
-    def open(self, url, width, mobile=False, bypass_csp=False):
-        """A new tab of `width` CSS pixels showing `url`, loaded; its session."""
+    def open(self, url, width, mobile=False):
+        """A new tab of `width` CSS pixels showing `url`, loaded: the id its
+        messages carry."""
         target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
-        session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        tab = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         for domain in ("Page", "Network", "Runtime", "Log"):
-            self.call(domain + ".enable", session=session)
+            self.call(domain + ".enable", tab=tab)
         self.call("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": 900, "deviceScaleFactor": 1, "mobile": mobile}, session)
-        if bypass_csp:
-            self.call("Page.setBypassCSP", {"enabled": True}, session)
-        self.call("Page.navigate", {"url": url}, session)
-        self.wait_for("Page.loadEventFired", session)
+                  {"width": width, "height": 900, "deviceScaleFactor": 1, "mobile": mobile}, tab)
+        self.call("Page.navigate", {"url": url}, tab)
+        self.wait_for("Page.loadEventFired", tab)
         self.drain(0.5)
-        return session
+        return tab
 
-    def evaluate(self, session, expression, promise=False):
-        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
-                                                "awaitPromise": promise}, session)
+    def evaluate(self, tab, expression):
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True}, tab)
         if "exceptionDetails" in result:
             raise AssertionError("%s: %s" % (expression[:60], result["exceptionDetails"]))
         return result["result"].get("value")
 
-    def troubles(self, session, page_url):
+    def troubles(self, tab, page_url):
         """What the page did that it may not: every console error or
         warning, every uncaught exception, every request but for itself."""
         found = []
         for event in self.events:
-            if event.get("sessionId") != session:
+            if event.get("sessionId") != tab:
                 continue
             method, params = event.get("method"), event.get("params", {})
             if method == "Network.requestWillBeSent":
@@ -451,9 +450,9 @@ class InTheBrowser(unittest.TestCase):
         shutil.rmtree(cls.folder)
 
     def test_loads_with_no_console_error_and_no_network_request(self):
-        session = self.browser.open(self.url, 1280)
-        self.assertEqual(self.browser.troubles(session, self.url), [])
-        self.assertEqual(self.browser.evaluate(session, "document.scripts.length"), 0)
+        tab = self.browser.open(self.url, 1280)
+        self.assertEqual(self.browser.troubles(tab, self.url), [])
+        self.assertEqual(self.browser.evaluate(tab, "document.scripts.length"), 0)
 
     def test_a_page_that_loads_something_fails(self):
         # The page's own policy refuses the image, and says so on the
@@ -469,22 +468,22 @@ class InTheBrowser(unittest.TestCase):
                 path = os.path.join(self.folder, "loads%d.html" % k)
                 with open(path, "wb") as f:
                     f.write(document)
-                session = self.browser.open("file://" + path, 1280)
-                troubles = self.browser.troubles(session, "file://" + path)
+                tab = self.browser.open("file://" + path, 1280)
+                troubles = self.browser.troubles(tab, "file://" + path)
                 self.assertTrue(any(t.startswith(seen) for t in troubles), troubles)
 
     def test_every_section_shows_at_1280_and_at_400_pixels(self):
         for width, mobile in ((1280, False), (400, True)):
             with self.subTest(width=width):
-                session = self.browser.open(self.url, width, mobile)
-                layout = self.browser.evaluate(session, LAYOUT)
+                tab = self.browser.open(self.url, width, mobile)
+                layout = self.browser.evaluate(tab, LAYOUT)
                 self.assertEqual([s["id"] for s in layout["sections"]], SECTIONS)
                 # Nothing wider than the screen: the tables scroll within
                 # their blocks, the pictures scale down.
                 self.assertLessEqual(layout["scrollWidth"], width)
                 shot = self.browser.call("Page.captureScreenshot", {
                     "format": "png", "captureBeyondViewport": True, "optimizeForSpeed": True,
-                    "clip": {"x": 0, "y": 0, "width": width, "height": layout["height"], "scale": 1}}, session)
+                    "clip": {"x": 0, "y": 0, "width": width, "height": layout["height"], "scale": 1}}, tab)
                 shot_width, shot_height, rows = png_pixels(base64.b64decode(shot["data"]))
                 self.assertEqual(shot_width, width)
                 if KEEP:
@@ -513,20 +512,20 @@ class InTheBrowser(unittest.TestCase):
                     self.assertTrue(near(at, colour_of(picture["fill"]), 10), "%s for %s" % (at, picture["fill"]))
 
     def test_the_dom_has_every_table(self):
-        session = self.browser.open(self.url, 1280)
-        ids = self.browser.evaluate(session, "[...document.querySelectorAll('table')].map((t) => t.id)")
+        tab = self.browser.open(self.url, 1280)
+        ids = self.browser.evaluate(tab, "[...document.querySelectorAll('table')].map((t) => t.id)")
         self.assertEqual(sorted(ids), sorted(TABLES))
-        rows = self.browser.evaluate(session, "document.querySelectorAll('#distances-table tbody tr').length")
+        rows = self.browser.evaluate(tab, "document.querySelectorAll('#distances-table tbody tr').length")
         self.assertEqual(rows, 6)
-        first = self.browser.evaluate(session, "document.querySelector('#distances-table tbody td').textContent")
+        first = self.browser.evaluate(tab, "document.querySelector('#distances-table tbody td').textContent")
         self.assertEqual(first, "correlations, scale 1")
 
     def test_tsv_links_download_the_verbs_bytes(self):
         downloads = tempfile.mkdtemp(prefix="report-downloads-", dir=self.folder)
-        session = self.browser.open(self.url, 1280)
+        tab = self.browser.open(self.url, 1280)
         self.browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads,
                                                           "eventsEnabled": True})
-        names = self.browser.evaluate(session, "[...document.querySelectorAll('a[download]')]"
+        names = self.browser.evaluate(tab, "[...document.querySelectorAll('a[download]')]"
                                                ".map((a) => a.getAttribute('download'))")
         expected = dict(DOWNLOADS)
         closest, farthest = extreme_pairs(self.folder)
@@ -535,7 +534,7 @@ class InTheBrowser(unittest.TestCase):
         self.assertEqual(sorted(names), sorted(expected))
         for name in names:
             with self.subTest(name):
-                self.browser.evaluate(session, "document.querySelector('a[download=\"%s\"]').click()" % name)
+                self.browser.evaluate(tab, "document.querySelector('a[download=\"%s\"]').click()" % name)
                 deadline = time.monotonic() + 30
                 while not os.path.exists(os.path.join(downloads, name)) and time.monotonic() < deadline:
                     self.browser.drain(0.1)
@@ -547,11 +546,11 @@ class InTheBrowser(unittest.TestCase):
         page(self.folder, ["report", "answers0.txt", "--names", "hostile.tsv", "--permutations", "19",
                            "--replicates", "19"], "hostile.html")
         url = "file://" + os.path.join(self.folder, "hostile.html")
-        session = self.browser.open(url, 1280)
-        self.assertEqual(self.browser.troubles(session, url), [])
-        self.assertIsNone(self.browser.evaluate(session, "window.hostile === undefined ? null : window.hostile"))
-        self.assertEqual(self.browser.evaluate(session, "document.querySelectorAll('script, img, b').length"), 0)
-        text = self.browser.evaluate(session, "document.querySelector('#distances-table').textContent")
+        tab = self.browser.open(url, 1280)
+        self.assertEqual(self.browser.troubles(tab, url), [])
+        self.assertIsNone(self.browser.evaluate(tab, "window.hostile === undefined ? null : window.hostile"))
+        self.assertEqual(self.browser.evaluate(tab, "document.querySelectorAll('script, img, b').length"), 0)
+        text = self.browser.evaluate(tab, "document.querySelector('#distances-table').textContent")
         self.assertIn("<script>window.hostile = 1</script>", text)
         self.assertIn("javascript:window.hostile = 3", text)
         self.assertIn("]]><!-- \\x1b[31m\\u009b \"quoted' & more", text)
@@ -559,18 +558,18 @@ class InTheBrowser(unittest.TestCase):
     def test_printed_on_a4(self):
         if not shutil.which("pdfinfo"):
             self.skipTest("pdfinfo missing (Debian: apt-get install poppler-utils)")
-        session = self.browser.open(self.url, 1280)
+        tab = self.browser.open(self.url, 1280)
         # Laid out for paper, nothing passes the width of an A4 page within
         # its margins (210 mm less 24 mm, at 96 pixels to the inch).
-        self.browser.call("Emulation.setEmulatedMedia", {"media": "print"}, session)
+        self.browser.call("Emulation.setEmulatedMedia", {"media": "print"}, tab)
         self.browser.call("Emulation.setDeviceMetricsOverride",
-                          {"width": 703, "height": 1000, "deviceScaleFactor": 1, "mobile": False}, session)
-        self.assertLessEqual(self.browser.evaluate(session, "document.documentElement.scrollWidth"), 703)
-        hidden = self.browser.evaluate(session, "[...document.querySelectorAll('nav, .download')]"
+                          {"width": 703, "height": 1000, "deviceScaleFactor": 1, "mobile": False}, tab)
+        self.assertLessEqual(self.browser.evaluate(tab, "document.documentElement.scrollWidth"), 703)
+        hidden = self.browser.evaluate(tab, "[...document.querySelectorAll('nav, .download')]"
                                                 ".every((e) => getComputedStyle(e).display === 'none')")
         self.assertTrue(hidden)
         pdf = self.browser.call("Page.printToPDF", {"preferCSSPageSize": True, "printBackground": True},
-                                session, timeout=120)
+                                tab, timeout=120)
         path = os.path.join(KEEP or self.folder, "printed.pdf")
         with open(path, "wb") as f:
             f.write(base64.b64decode(pdf["data"]))
@@ -600,9 +599,7 @@ def main():
         return 2
     mode, TOOL, SOURCE = arguments[0], os.path.abspath(arguments[1]), os.path.abspath(arguments[2])
     if mode == "validate":
-        try:
-            import html5lib  # noqa: F401
-        except ImportError:
+        if importlib.util.find_spec("html5lib") is None:
             skip("the page's validation needs html5lib (Debian: apt-get install python3-html5lib)")
         suite = unittest.defaultTestLoader.loadTestsFromTestCase(ValidPages)
     else:
