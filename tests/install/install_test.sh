@@ -39,7 +39,7 @@ fi
 doc="$prefix/share/doc/biplot-compare"
 documents="README.md CHANGELOG.md doc/manual.md doc/biplot-tools.md doc/from-r.md doc/building.md
            doc/reliability.md doc/layout.md doc/usarrests-plot.png doc/usarrests-explain.png
-           doc/from-r.png bench/README.md r/biplotcompare/README.md"
+           doc/usarrests-report.png doc/from-r.png bench/README.md r/biplotcompare/README.md"
 examples="examples/biplots.dat examples/usarrests/README.md examples/usarrests/usarrests.dat
           examples/usarrests/answers0.txt examples/usarrests/answers1.txt
           examples/usarrests/points.txt examples/usarrests/names.tsv

@@ -30,7 +30,8 @@ const std::map<std::string, int> layers = {
     {"output", 2},  {"shard", 2},            // output files, PNG and PDF; runs split in parts
     {"explain", 3}, {"permute", 3}, {"plot", 3},  // the cores of the verbs
     {"relate", 4},  {"bootstrap", 4},        // the statistics beside the distance
-    {"cli", 5},                              // the verbs and their options
+    {"report", 5},                           // the whole comparison on one page
+    {"cli", 6},                              // the verbs and their options
 };
 
 struct SourceFile {

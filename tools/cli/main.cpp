@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   tools::add_relate_verb(app, run);
   tools::add_bootstrap_verb(app, run);
   tools::add_merge_verb(app, run);
+  tools::add_report_verb(app, run);
   for (CLI::App* verb : app.get_subcommands([](const CLI::App*) { return true; })) {
     verb->group("Verbs");
   }

@@ -26,6 +26,7 @@ void add_permute_verb(CLI::App& app, VerbRun& run);
 void add_relate_verb(CLI::App& app, VerbRun& run);
 void add_bootstrap_verb(CLI::App& app, VerbRun& run);
 void add_merge_verb(CLI::App& app, VerbRun& run);
+void add_report_verb(CLI::App& app, VerbRun& run);
 
 // How a table is written: where ("-" standard output), tab-separated or for
 // people, with how many significant digits (and whether --digits was given).

@@ -274,7 +274,7 @@ DifferencePicture difference_picture(const LoadedRun& run, std::int32_t a, std::
 
 std::string difference_heatmap_svg(const DifferencePicture& picture) {
   const Layout layout = lay_out(picture);
-  SvgWriter svg(layout.width, layout.height);
+  SvgWriter svg(layout.width, layout.height, picture.id_prefix);
   draw_title(svg, layout, picture);
   draw_labels(svg, layout);
   draw_cells(svg, layout, picture);

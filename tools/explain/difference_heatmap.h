@@ -34,6 +34,9 @@ struct DifferencePicture {
   int digits = default_digits;  // significant digits of the cells' numbers
   std::size_t rows_max = heatmap_rows_max;        // objects drawn at most
   std::size_t columns_max = heatmap_columns_max;  // variables drawn at most
+  // Put before every id of the document (SvgWriter), where a page holds it
+  // beside other pictures.
+  std::string id_prefix;
 };
 
 // The picture of ordinations a and b of `run`, whose contributions `c` are

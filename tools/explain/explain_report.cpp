@@ -28,76 +28,78 @@ std::vector<Summary> summary_of(const LoadedRun& run, std::int32_t a, std::int32
           {"squared distance", "squared_distance", c.squared_distance}};
 }
 
-void add_groups(const char* kind, const char* plural,
-                const std::vector<GroupContribution>& ranking, std::size_t top,
-                const LoadedRun& run, bool objects, std::string& text) {
+PeopleTable group_table(const char* kind, const char* plural, const std::vector<GroupContribution>& ranking,
+                        std::size_t top, const LoadedRun& run, bool objects) {
   const std::size_t shown = std::min(top, ranking.size());
   const std::size_t half = leading_count(ranking, 50.0);
   const std::size_t most = leading_count(ranking, 80.0);
-  text += std::string("\n") + (objects ? "Objects" : "Variables") + " by share: the first " +
-          std::to_string(half) + " of " + std::to_string(ranking.size()) +
-          " make half of the squared distance, the first " + std::to_string(most) +
-          " four fifths\n";
-  std::vector<std::vector<std::string>> rows;
+  PeopleTable table;
+  table.title = std::string(objects ? "Objects" : "Variables") + " by share: the first " + std::to_string(half) +
+                " of " + std::to_string(ranking.size()) + " make half of the squared distance, the first " +
+                std::to_string(most) + " four fifths";
+  table.header = {"rank", kind, "share", "cumulative"};
+  table.aligns = {Align::right, Align::left, Align::point, Align::point};
   for (std::size_t k = 0; k < shown; ++k) {
     const GroupContribution& g = ranking[k];
-    rows.push_back({std::to_string(k + 1),
-                    objects ? run.names.object(g.index) : run.names.variable(g.index),
-                    percent_text(g.share), percent_text(g.cumulative)});
+    table.rows.push_back({std::to_string(k + 1), objects ? run.names.object(g.index) : run.names.variable(g.index),
+                          percent_text(g.share), percent_text(g.cumulative)});
   }
-  const Align aligns[] = {Align::right, Align::left, Align::point, Align::point};
-  text += text_table({"rank", kind, "share", "cumulative"}, rows, aligns);
   if (shown < ranking.size()) {
     const std::size_t rest = ranking.size() - shown;
-    text += "... and " + std::to_string(rest) + " more " + (rest == 1 ? kind : plural) + ", " +
-            percent_text(100.0 - ranking[shown - 1].cumulative) + "\n";
+    table.notes.push_back("... and " + std::to_string(rest) + " more " + (rest == 1 ? kind : plural) + ", " +
+                          percent_text(100.0 - ranking[shown - 1].cumulative));
   }
+  return table;
 }
 
 }  // namespace
 
+std::vector<PeopleTable> explain_people_tables(const LoadedRun& run, std::int32_t a, std::int32_t b, float normal,
+                                               const Contributions& c, std::size_t top,
+                                               const std::string& answers, int digits) {
+  std::vector<PeopleTable> tables(1);
+  PeopleTable& figures = tables.front();
+  figures.aligns = {Align::left, Align::point};
+  for (const Summary& s : summary_of(run, a, b, normal, c)) {
+    figures.rows.push_back({s.label, plain_number(s.value, digits)});
+  }
+  const auto said = [&](std::string why) {
+    figures.notes.push_back("");
+    figures.notes.push_back(std::move(why));
+    return tables;
+  };
+  if (c.nan_pairs != 0) {
+    return said("The distance is NaN: " + std::to_string(c.nan_pairs) + " of " + std::to_string(c.pair_count) +
+                " pairs have a NaN weight in A or in B, so no share can be told (biplot-tools check " + answers +
+                " tells where the NaNs come from).");
+  }
+  if (c.pair_count == 0) return said("The run has no object-variable pairs: nothing contributes to the distance.");
+  if (!c.ranked()) return said("A and B have the same weights: no pair contributes to their distance.");
+
+  PeopleTable pairs;
+  pairs.title = "The " + std::to_string(c.pairs.size()) + " pairs of largest share, of " +
+                std::to_string(c.pair_count);
+  pairs.header = {"rank", "object", "variable", "weight A", "weight B", "A - B", "share", "cumulative"};
+  pairs.aligns = {Align::right, Align::left,  Align::left,  Align::point,
+                  Align::point, Align::point, Align::point, Align::point};
+  for (std::size_t k = 0; k < c.pairs.size(); ++k) {
+    const PairContribution& p = c.pairs[k];
+    pairs.rows.push_back({std::to_string(k + 1), run.names.object(p.object), run.names.variable(p.variable),
+                          plain_number(p.weight_a, digits), plain_number(p.weight_b, digits),
+                          plain_number(p.difference, digits), percent_text(p.share), percent_text(p.cumulative)});
+  }
+  tables.push_back(std::move(pairs));
+  tables.push_back(group_table("object", "objects", c.objects, top, run, true));
+  tables.push_back(group_table("variable", "variables", c.variables, top, run, false));
+  return tables;
+}
+
 std::string explain_text(const LoadedRun& run, std::int32_t a, std::int32_t b, float normal,
                          const Contributions& c, std::size_t top, const std::string& answers,
                          int digits) {
-  std::string text = "A: " + run.names.labelled(Names::Kind::ordination, a) + "\n" +
-                     "B: " + run.names.labelled(Names::Kind::ordination, b) + "\n" +
-                     run_summary(run) + "\n\n";
-  std::vector<std::vector<std::string>> figures;
-  for (const Summary& s : summary_of(run, a, b, normal, c)) {
-    figures.push_back({s.label, plain_number(s.value, digits)});
-  }
-  const Align figure_aligns[] = {Align::left, Align::point};
-  text += text_table({}, figures, figure_aligns);
-  if (c.nan_pairs != 0) {
-    return text + "\nThe distance is NaN: " + std::to_string(c.nan_pairs) + " of " +
-           std::to_string(c.pair_count) +
-           " pairs have a NaN weight in A or in B, so no share can be told (biplot-tools check " +
-           answers + " tells where the NaNs come from).\n";
-  }
-  if (c.pair_count == 0) {
-    return text + "\nThe run has no object-variable pairs: nothing contributes to the distance.\n";
-  }
-  if (!c.ranked()) {
-    return text + "\nA and B have the same weights: no pair contributes to their distance.\n";
-  }
-  text += "\nThe " + std::to_string(c.pairs.size()) + " pairs of largest share, of " +
-          std::to_string(c.pair_count) + "\n";
-  std::vector<std::vector<std::string>> rows;
-  for (std::size_t k = 0; k < c.pairs.size(); ++k) {
-    const PairContribution& p = c.pairs[k];
-    rows.push_back({std::to_string(k + 1), run.names.object(p.object),
-                    run.names.variable(p.variable), plain_number(p.weight_a, digits),
-                    plain_number(p.weight_b, digits), plain_number(p.difference, digits),
-                    percent_text(p.share), percent_text(p.cumulative)});
-  }
-  const Align pair_aligns[] = {Align::right, Align::left,  Align::left,  Align::point,
-                               Align::point, Align::point, Align::point, Align::point};
-  text += text_table(
-      {"rank", "object", "variable", "weight A", "weight B", "A - B", "share", "cumulative"}, rows,
-      pair_aligns);
-  add_groups("object", "objects", c.objects, top, run, true, text);
-  add_groups("variable", "variables", c.variables, top, run, false, text);
-  return text;
+  return "A: " + run.names.labelled(Names::Kind::ordination, a) + "\n" +
+         "B: " + run.names.labelled(Names::Kind::ordination, b) + "\n" + run_summary(run) + "\n\n" +
+         people_tables_text(explain_people_tables(run, a, b, normal, c, top, answers, digits));
 }
 
 void write_explain_tsv(const LoadedRun& run, std::int32_t a, std::int32_t b, float normal,

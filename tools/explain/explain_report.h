@@ -8,12 +8,24 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tools/explain/contributions.h"
 #include "tools/run/loaded_run.h"
+#include "tools/text/people_table.h"
 #include "tools/text/plain_numbers.h"
 
 namespace tools {
+
+// The tables of the text report below its first lines: the four figures of
+// the pair (without a header; where no share can be told, a note says why),
+// then, where the pairs are ranked, the pairs, the objects and the variables
+// of largest share, each under its title line, the rest of the objects and
+// of the variables told in a note. The arguments are explain_text's.
+[[nodiscard]] std::vector<PeopleTable> explain_people_tables(const LoadedRun& run, std::int32_t a, std::int32_t b,
+                                                             float normal, const Contributions& c, std::size_t top,
+                                                             const std::string& answers,
+                                                             int digits = default_digits);
 
 // The text report of ordinations a and b of `run`, their normalized distance
 // `normal` and contributions `c`: the `top` first objects and variables (the

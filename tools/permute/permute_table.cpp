@@ -4,7 +4,6 @@
 
 #include "tools/run/tsv_field.h"
 #include "tools/text/shortest_numbers.h"
-#include "tools/text/text_columns.h"
 
 namespace tools {
 
@@ -21,37 +20,40 @@ const char* what_permuted(Permuted what) {
 
 }  // namespace
 
-std::string permute_text(std::span<const PairTest> tests, const TestSummary& summary,
-                         const Names& names, int digits) {
-  const std::vector<std::string> header = {"first",     "second",    "distance",   "normalized",
-                                           "null mean", "null 2.5%", "null 97.5%", "score",
-                                           "p",         "Holm p"};
-  constexpr Align name = Align::left, number = Align::point;
-  const Align aligns[] = {name, name, number, number, number, number, number, number, number, number};
+PeopleTable permute_people_table(std::span<const PairTest> tests, const TestSummary& summary,
+                                 const Names& names, int digits) {
+  PeopleTable table;
+  table.header = {"first",     "second",    "distance",   "normalized", "null mean",
+                  "null 2.5%", "null 97.5%", "score",     "p",          "Holm p"};
+  table.aligns.assign(table.header.size(), Align::point);
+  table.aligns[0] = table.aligns[1] = Align::left;
   const std::int64_t n = summary.permutations;
   const double floor = p_value_floor(n);
   bool at_floor = false;
-  std::vector<std::vector<std::string>> rows;
-  rows.reserve(tests.size());
+  table.rows.reserve(tests.size());
   for (const PairTest& t : tests) {
     at_floor = at_floor || t.p_value <= floor || t.holm <= floor;
-    rows.push_back({names.ordination(t.first), names.ordination(t.second),
-                    plain_number(t.distance, digits), plain_number(t.normalized, digits),
-                    plain_number(t.null_mean, digits), plain_number(t.null_lower, digits),
-                    plain_number(t.null_upper, digits), plain_number(t.score, digits),
-                    p_value_text(t.p_value, n, digits), p_value_text(t.holm, n, digits)});
+    table.rows.push_back({names.ordination(t.first), names.ordination(t.second),
+                          plain_number(t.distance, digits), plain_number(t.normalized, digits),
+                          plain_number(t.null_mean, digits), plain_number(t.null_lower, digits),
+                          plain_number(t.null_upper, digits), plain_number(t.score, digits),
+                          p_value_text(t.p_value, n, digits), p_value_text(t.holm, n, digits)});
   }
-  std::string text = text_table(header, rows, aligns);
-  if (at_floor) text += p_value_floor_note(n, digits) + "\n";
-  text += "\nPermuted: ";
-  text += what_permuted(summary.what);
-  text += "\nNumber of permutations: " + std::to_string(n) + " per pair, seed " +
-          std::to_string(summary.seed) + "\n";
-  text += "p: (1 + permutations with a distance at most the observed) / (1 + " +
-          std::to_string(n) + "); Holm-adjusted over " + std::to_string(tests.size()) +
-          (tests.size() == 1 ? " pair" : " pairs") + "\n";
-  text += "Score: 1 - distance / null mean (0: no closer than chance, 1: the same pair weights)\n";
-  return text;
+  if (at_floor) table.notes.push_back(p_value_floor_note(n, digits));
+  table.notes.push_back("");
+  table.notes.push_back(std::string("Permuted: ") + what_permuted(summary.what));
+  table.notes.push_back("Number of permutations: " + std::to_string(n) + " per pair, seed " +
+                        std::to_string(summary.seed));
+  table.notes.push_back("p: (1 + permutations with a distance at most the observed) / (1 + " +
+                        std::to_string(n) + "); Holm-adjusted over " + std::to_string(tests.size()) +
+                        (tests.size() == 1 ? " pair" : " pairs"));
+  table.notes.push_back("Score: 1 - distance / null mean (0: no closer than chance, 1: the same pair weights)");
+  return table;
+}
+
+std::string permute_text(std::span<const PairTest> tests, const TestSummary& summary,
+                         const Names& names, int digits) {
+  return people_table_text(permute_people_table(tests, summary, names, digits));
 }
 
 std::string permute_tsv(std::span<const PairTest> tests, const TestSummary& summary,

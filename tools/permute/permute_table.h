@@ -17,6 +17,7 @@
 #include "tools/permute/null_distances.h"
 #include "tools/permute/pair_tests.h"
 #include "tools/run/names.h"
+#include "tools/text/people_table.h"
 #include "tools/text/plain_numbers.h"
 
 namespace tools {
@@ -27,9 +28,14 @@ struct TestSummary {
   std::uint64_t seed = 0;
 };
 
-// The aligned table, the floor of the p-values where a p-value reaches it,
-// then the lines saying what was permuted, how many times and with which
-// seed, and how p and the score are read.
+// The table for people: a row per pair; its notes the floor of the p-values
+// where a p-value reaches it, a blank line, then the lines saying what was
+// permuted, how many times and with which seed, and how p and the score are
+// read.
+[[nodiscard]] PeopleTable permute_people_table(std::span<const PairTest> tests, const TestSummary& summary,
+                                               const Names& names, int digits = default_digits);
+
+// That table as aligned text.
 [[nodiscard]] std::string permute_text(std::span<const PairTest> tests, const TestSummary& summary,
                                        const Names& names, int digits = default_digits);
 

@@ -361,7 +361,7 @@ std::string distance_heatmap_svg(const DistancePicture& picture) {
 std::string distance_heatmap_svg(const DistancePicture& picture,
                                  const DistanceArrangement& arrangement) {
   const Layout layout = lay_out(picture, arrangement);
-  SvgWriter svg(layout.width, layout.height);
+  SvgWriter svg(layout.width, layout.height, picture.id_prefix);
   draw_title(svg, layout, picture);
   draw_labels(svg, layout, arrangement);
   draw_cells(svg, layout, picture, arrangement);

@@ -32,6 +32,9 @@ struct DistancePicture {
   // linkage).tree), in merge order, drawn as a percentage at its node.
   // Empty: none drawn; of another length than the merges: none drawn.
   std::vector<double> support;
+  // Put before every id of the document (SvgWriter), where a page holds it
+  // beside other pictures.
+  std::string id_prefix;
 };
 
 // The picture of `run`: its normalized distances, its ordinations by name,
@@ -40,7 +43,8 @@ struct DistancePicture {
 [[nodiscard]] DistancePicture distance_picture(const LoadedRun& run, Linkage linkage,
                                                int digits = default_digits);
 
-// The whole SVG document. Cell (i, l) is the rect with id "cell-i-l".
+// The whole SVG document. Cell (i, l) is the rect with id "cell-i-l" (after
+// the picture's id_prefix).
 [[nodiscard]] std::string distance_heatmap_svg(const DistancePicture& picture);
 // The same, given the picture's arrangement: arrange_distances of its
 // normalized distances, its n and its linkage.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace tools {
 
@@ -30,9 +31,16 @@ std::string svg_number(double value, int decimals) {
 
 namespace {
 
+// Whether `code` is a noncharacter: U+FDD0 to U+FDEF, and the last two code
+// points of every plane (U+FFFE, U+FFFF, U+1FFFE, ...), which XML does not
+// allow (U+FFFE, U+FFFF) or an HTML page may not hold.
+bool noncharacter(std::uint32_t code) {
+  return (code >= 0xfdd0 && code <= 0xfdef) || (code & 0xfffeu) == 0xfffeu;
+}
+
 // The length of the well-formed UTF-8 sequence at text[i], or 0. Overlong
-// forms, surrogates, code points past U+10FFFF and U+FFFE, U+FFFF (which XML
-// does not allow) are not well-formed here.
+// forms, surrogates, code points past U+10FFFF and noncharacters are not
+// well-formed here.
 std::size_t utf8_sequence(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
@@ -57,7 +65,7 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i) {
     code = (code << 6) | (byte(i + k) & 0x3fu);
   }
   if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10ffff ||
-      (code >= 0xd800 && code <= 0xdfff) || code == 0xfffe || code == 0xffff) {
+      (code >= 0xd800 && code <= 0xdfff) || noncharacter(code)) {
     return 0;
   }
   return length;
@@ -76,7 +84,10 @@ std::string xml_text(std::string_view text) {
       ++i;
       continue;
     }
-    if (length > 1) {
+    if (length == 2 && static_cast<unsigned char>(c) == 0xc2 &&
+        static_cast<unsigned char>(text[i + 1]) < 0xa0) {
+      out += ' ';  // a C1 control character, U+0080 to U+009F
+    } else if (length > 1) {
       out.append(text.substr(i, length));
     } else if (c == '&') {
       out += "&amp;";
@@ -121,7 +132,19 @@ double text_width(std::string_view text, double font_size) {
   return static_cast<double>(shown_length(text)) * font_size * 0.6;
 }
 
-SvgWriter::SvgWriter(double width, double height) {
+std::string_view svg_element(std::string_view document) {
+  if (document.substr(0, 5) == "<?xml") {
+    const std::size_t end = document.find("?>");
+    document.remove_prefix(end == std::string_view::npos ? document.size() : end + 2);
+    while (!document.empty() && (document.front() == '\n' || document.front() == '\r')) {
+      document.remove_prefix(1);
+    }
+  }
+  return document;
+}
+
+SvgWriter::SvgWriter(double width, double height, std::string id_prefix)
+    : id_prefix_(std::move(id_prefix)) {
   out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   const std::string w = svg_number(width), h = svg_number(height);
   start_tag("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
@@ -142,6 +165,15 @@ void SvgWriter::start_tag(std::string_view tag, const Attributes& attributes) {
     out_ += ' ';
     out_ += name;
     out_ += "=\"";
+    if (name == "id") {
+      out_ += xml_text(id_prefix_);
+    } else if (value.rfind("url(#", 0) == 0) {
+      out_ += "url(#";
+      out_ += xml_text(id_prefix_);
+      out_ += xml_text(std::string_view(value).substr(5));
+      out_ += '"';
+      continue;
+    }
     out_ += xml_text(value);
     out_ += '"';
   }

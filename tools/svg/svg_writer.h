@@ -18,10 +18,12 @@ namespace tools {
 // finite, or beyond 1e12, is written as 0.
 [[nodiscard]] std::string svg_number(double value, int decimals = 2);
 
-// Text fit for XML character data and attribute values: & < > " ' as
-// entities; tabs, line ends and other control characters as blanks; bytes
-// that are not well-formed UTF-8 as U+FFFD, so that no input can make the
-// document ill-formed or add markup to it.
+// Text fit for XML character data and attribute values, and for an HTML
+// page that holds the picture: & < > " ' as entities; tabs, line ends and
+// every other control character (C0, DEL and C1) as blanks; bytes that are
+// not well-formed UTF-8, and the noncharacters (U+FDD0 to U+FDEF, U+FFFE,
+// U+FFFF and their like in every plane), as U+FFFD, so that no input can
+// make the document ill-formed or add markup to it.
 [[nodiscard]] std::string xml_text(std::string_view text);
 
 // The number of characters (code points) `text` shows, and the text cut to
@@ -33,12 +35,19 @@ namespace tools {
 // enough room for a label, whatever font the viewer has.
 [[nodiscard]] double text_width(std::string_view text, double font_size);
 
+// The svg element of a whole document, without the XML declaration before
+// it: what an HTML page holds inline.
+[[nodiscard]] std::string_view svg_element(std::string_view document);
+
 class SvgWriter {
  public:
   using Attributes = std::vector<std::pair<std::string_view, std::string>>;
 
-  // The root element, of width × height user units, white behind.
-  SvgWriter(double width, double height);
+  // The root element, of width × height user units, white behind. Every id
+  // the document gives ("cells") becomes `id_prefix` followed by it, and so
+  // does every reference to one ("url(#nan)"), so that several pictures in
+  // one page keep their ids apart.
+  SvgWriter(double width, double height, std::string id_prefix = {});
 
   void open(std::string_view tag, const Attributes& attributes = {});
   void close();  // the element opened last
@@ -60,6 +69,7 @@ class SvgWriter {
   void start_tag(std::string_view tag, const Attributes& attributes);
   std::string out_;
   std::vector<std::string> open_;
+  std::string id_prefix_;
 };
 
 }  // namespace tools

@@ -24,7 +24,7 @@ TEST(ToolCommand, HelpVersionAndUsageErrors) {
     std::string in_out;
     std::string err = {};  // standard error, whole
   };
-  const std::string verbs = "verbs: bootstrap, check, explain, merge, permute, plot, relate\n";
+  const std::string verbs = "verbs: bootstrap, check, explain, merge, permute, plot, relate, report\n";
   const Case cases[] = {
       {{"--help"}, 0, "check"},
       {{"--version"}, 0, "biplot-tools "},
@@ -77,6 +77,11 @@ TEST(ToolCommand, HelpSpeaksInWordsPeopleUse) {
         "  --linkage average|complete|single", "(default average)", "  --tsv ", "  --digits N ",
         "  --shard K/N ", "  -o,--output FILE "}},
       {"merge", {"  PART FILE... ", "  --tsv ", "  --digits N ", "  -o,--output FILE "}},
+      {"report",
+       {"  ANSWERS FILE ", "  --names FILE ", "  -o,--output FILE ", "  --permutations N ",
+        "0 to 1099511627776 (default 999", "  --replicates N ", "  --seed N ",
+        "0 to 18446744073709551615 (default 1)", "  --linkage average|complete|single", "(default average)",
+        "  --top N ", "1 to 2147483647 (default 10)", "  --threads N ", "  --digits N ", "1 to 17 (default 4)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verb);

@@ -41,9 +41,21 @@ TEST(XmlText, EscapesMarkupAndRepairsWhatXmlCannotHold) {
       {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                 // overlong '/'
       {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // a surrogate
       {"\xef\xbf\xbf", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // U+FFFF
+      {"\xef\xb7\x90", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // U+FDD0, a noncharacter
+      {"\xef\xb7\xaf", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // U+FDEF
+      {"\xef\xb7\xb0", "\xef\xb7\xb0"},                             // U+FDF0, a character
+      {"\xf0\x9f\xbf\xbe", std::string(4, '?')},                     // U+1FFFE
+      {"\xf4\x8f\xbf\xbf", std::string(4, '?')},                     // U+10FFFF
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},                     // an emoji
+      {"C1 \xc2\x9b[2J \xc2\x80", "C1  [2J  "},                        // CSI, PAD
+      {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},                                 // U+00A0 stays
       {"cut \xe2\x82", "cut \xef\xbf\xbd\xef\xbf\xbd"},
   };
-  for (const Case& c : cases) EXPECT_EQ(tools::xml_text(c.in), c.out) << c.in;
+  std::string replaced;
+  for (int k = 0; k < 4; ++k) replaced += "\xef\xbf\xbd";
+  for (const Case& c : cases) {
+    EXPECT_EQ(tools::xml_text(c.in), c.out == std::string(4, '?') ? replaced : c.out) << c.in;
+  }
 }
 
 TEST(XmlText, LengthsAndShortenedLabelsCountCharacters) {
@@ -72,6 +84,27 @@ TEST(SvgWriter, ElementsNestAndAttributesAreEscaped) {
             " <g>\n"
             " </g>\n"
             "</svg>\n");
+  EXPECT_EQ(tools::svg_element(document).substr(0, 5), "<svg ");
+  EXPECT_EQ(tools::svg_element("<svg/>"), "<svg/>");
+}
+
+// Two pictures in one page: every id, and every reference to one, carries
+// the picture's own prefix; nothing else changes.
+TEST(SvgWriter, IdsAndTheirReferencesTakeThePrefix) {
+  tools::SvgWriter svg(10, 10, "closest-");
+  svg.open("pattern", {{"id", "nan"}, {"width", "6"}});
+  svg.close();
+  svg.rect(0, 0, 1, 1, "url(#nan)", {{"id", "cell-1-2"}});
+  svg.text(1, 2, 11, "url(#nan) id=\"x\"");
+  const std::string document = svg.finish();
+  for (const char* part : {"<pattern id=\"closest-nan\" width=\"6\">",
+                           "fill=\"url(#closest-nan)\" id=\"closest-cell-1-2\"/>",
+                           ">url(#nan) id=&quot;x&quot;</text>"}) {
+    EXPECT_NE(document.find(part), std::string::npos) << part << "\nin\n" << document;
+  }
+  tools::SvgWriter plain(10, 10);
+  plain.rect(0, 0, 1, 1, "url(#nan)", {{"id", "cell"}});
+  EXPECT_NE(plain.finish().find("fill=\"url(#nan)\" id=\"cell\"/>"), std::string::npos);
 }
 
 }  // namespace
